@@ -1,0 +1,19 @@
+#pragma once
+// The property step of create, set and get: the property token is split at
+// commas into items and each item writes or reads one published property of
+// the target by name (integer, boolean and string kinds directly, string
+// lists through Name.CommaText). Errors (conversion, unknown property, a
+// refused value) are raised to the caller and end the instruction.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "toolkit/Component.h"
+#include "toolkit/StringList.h"
+
+enum class TStepResult { Completed, Abandoned };
+
+// create/set: applies "name=value" items in order; `scratch` carries decoded string-list values.
+TStepResult ApplyPropertyList(TComponent& target, std::string_view token, TStringList& scratch);
+// get: the reply text (comma-text of the name=value items, no line end), or nullopt when abandoned.
+std::optional<std::string> ReadPropertyList(TComponent& target, std::string_view token);

@@ -1,0 +1,50 @@
+#pragma once
+// The toolkit's error classes. Every error the system raises is one of these;
+// each event entry catches them in one place (TApplication::HandleEvent).
+#include <exception>
+#include <string>
+#include <utility>
+
+class Exception : public std::exception {
+ public:
+  explicit Exception(std::string message) : message_(std::move(message)) {}
+  const std::string& Message() const { return message_; }
+  const char* what() const noexcept override { return message_.c_str(); }
+
+ private:
+  std::string message_;
+};
+
+// A text that is not a valid integer.
+class EConvertError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// A property name that the object does not publish.
+class EPropertyError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// A refused component name.
+class EComponentError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// A property value that cannot be rendered as text.
+class EPropertyConvertError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// A file input/output error; ErrorCode is the run-time error number.
+class EInOutError : public Exception {
+ public:
+  EInOutError(std::string message, int errorCode) : Exception(std::move(message)), errorCode_(errorCode) {}
+  int ErrorCode() const { return errorCode_; }
+
+ private:
+  int errorCode_;
+};

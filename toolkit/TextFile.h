@@ -1,0 +1,36 @@
+#pragma once
+// A write-only text file with the class library's lifecycle: a name is
+// assigned first, Rewrite creates or empties it, every WriteText hands its
+// bytes to the operating system at once (no buffering of our own), Close
+// closes it. I/O failures raise EInOutError with the run-time error texts
+// ("File not found", "Access denied", "Disk Full", "File not open", ...).
+#include <string>
+#include <string_view>
+
+class TTextFile {
+ public:
+  TTextFile() = default;
+  ~TTextFile();
+  TTextFile(const TTextFile&) = delete;
+  TTextFile& operator=(const TTextFile&) = delete;
+
+  void AssignFile(std::string fileName);
+  const std::string& FileName() const { return fileName_; }
+  bool IsOpen() const { return fd_ >= 0; }
+
+  // Creates the file or truncates it to length 0; closes it first when open.
+  void Rewrite();
+  // Writes all bytes with as few system calls as possible; raises on failure.
+  void WriteText(std::string_view bytes);
+  // Raises "File not open" when the file is not open.
+  void Close();
+
+  // The run-time error number for an errno value, and its message text.
+  static int ErrnoToInOutRes(int err);
+  static std::string InOutErrorText(int inOutRes);
+  [[noreturn]] static void RaiseInOutError(int inOutRes);
+
+ private:
+  std::string fileName_;
+  int fd_ = -1;
+};

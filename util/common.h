@@ -1,0 +1,23 @@
+#pragma once
+// The diagnostic log and the text splitter shared by the whole server.
+#include <string>
+#include <string_view>
+
+#include "toolkit/StringList.h"
+#include "toolkit/TextFile.h"
+
+// The one log file of the process.
+extern TTextFile F_DEBUG;
+
+// The local date and time (short date pattern; then a blank and the long time
+// pattern unless the time is exactly 00:00:00), " -> ", then the message.
+std::string DateStamp(std::string_view message);
+
+// Appends DateStamp(message) and CR LF to F_DEBUG as one write. An I/O error
+// drops the line and reports "File handling error occurred. Details: <text>"
+// with CR LF on standard output; it never reaches the caller.
+void LogMsg(std::string_view message);
+
+// Cuts `text` at `separator`; double quotes protect separators and vanish.
+// Clears `list`, fills it with the pieces and returns their number (at least 1).
+int SplitString(std::string_view text, char separator, TStringList& list);
