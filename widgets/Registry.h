@@ -13,7 +13,9 @@
 
 class TComponentList : public TComponent {
  public:
-  TComponentList();
+  // `namesOwner` is the component that owns the listed widgets (the main
+  // window); its name index answers FindWinControl. Without one, lookups walk the list.
+  explicit TComponentList(TComponent* namesOwner = nullptr);
   ~TComponentList() override;  // destroys every widget still listed, last first
   const TClassInfo& ClassType() const override;
 
@@ -41,6 +43,7 @@ class TComponentList : public TComponent {
   void Notification(TComponent* component, TOperation operation) override;
 
  private:
+  TComponent* namesOwner_;
   std::list<TControl*> items_;
-  std::unordered_map<const TControl*, std::list<TControl*>::iterator> positions_;
+  std::unordered_map<const TComponent*, std::list<TControl*>::iterator> positions_;
 };

@@ -1,0 +1,92 @@
+#include "app/Interpreter.h"
+
+#include "app/SplitInstruction.h"
+#include "protocol/CommaText.h"
+#include "protocol/PropertyAccess.h"
+#include "toolkit/ClassRegistry.h"
+#include "util/common.h"
+#include "util/hood1.h"
+
+static const char* const CRLF = "\r\n";
+
+void TInterpreter::Execute(std::string_view instruction) {
+  TStringList tokens;
+  SplitInstruction(instruction, tokens);
+  if (tokens.Count() != 3) {
+    LogMsg("Wrong instruction format: " + GetCommaText(tokens));
+    return;
+  }
+  const std::string& command = tokens[0];
+  LogMsg("command: " + command);
+  TStringList scratch;
+  if (command == "create")
+    Create(tokens[1], tokens[2], scratch);
+  else if (command == "set")
+    Set(tokens[1], tokens[2], scratch);
+  else if (command == "get")
+    Get(tokens[1], tokens[2]);
+  else if (command == "destroy")
+    Destroy(tokens[1]);
+  else
+    Reply("Unsupported command\r\n");
+}
+
+void TInterpreter::Create(const std::string& classToken, const std::string& properties, TStringList& scratch) {
+  LogMsg("create: " + classToken);
+  const TClassInfo* cls = GetClass(classToken);
+  // The non-control bases are found by the registry but have no window, bounds
+  // or click event, so they cannot be made into widgets.
+  if (!cls || !cls->IsControl || !cls->Create) {
+    Reply("Unregistered component\r\n");
+    return;
+  }
+  auto* widget = dynamic_cast<TControl*>(cls->Create(&mainWindow_));
+  if (!widget) {
+    Reply("Unregistered component\r\n");
+    return;
+  }
+  const std::string name = controls_.AddAndName(widget, classToken);
+  Reply(name + CRLF);
+  ListComponentProperties(*widget, scratch);
+  LogMsg("Component Properties: " + GetCommaText(scratch));
+  if (ApplyPropertyList(*widget, properties, scratch) != TStepResult::Completed) return;
+  if (!widget->Parent()) widget->SetParent(&mainWindow_);
+  widget->OnClick = mainWindow_.OnClick;
+}
+
+TComponent* TInterpreter::ResolveTarget(const std::string& widgetToken) const {
+  if (widgetToken == "Form1") return &mainWindow_;
+  return controls_.FindWinControl(widgetToken);
+}
+
+void TInterpreter::Set(const std::string& widgetToken, const std::string& properties, TStringList& scratch) {
+  LogMsg("set: " + widgetToken);
+  TComponent* target = ResolveTarget(widgetToken);
+  if (!target) {
+    Reply("Error: Widget name not found\r\n");
+    return;
+  }
+  Reply("OK\r\n");
+  ApplyPropertyList(*target, properties, scratch);
+}
+
+void TInterpreter::Get(const std::string& widgetToken, const std::string& properties) {
+  LogMsg("get: " + widgetToken);
+  TComponent* target = ResolveTarget(widgetToken);
+  if (!target) {
+    Reply("Error: Widget name not found\r\n");
+    return;
+  }
+  if (auto text = ReadPropertyList(*target, properties)) Reply(*text + CRLF);
+}
+
+void TInterpreter::Destroy(const std::string& widgetToken) {
+  LogMsg("destroy: " + widgetToken);
+  TControl* widget = controls_.FindWinControl(widgetToken);
+  if (!widget) {
+    Reply("Error: Widget name not found\r\n");
+    return;
+  }
+  controls_.Remove(widget);
+  Reply("Widget destroyed\r\n");
+}

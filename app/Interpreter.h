@@ -1,0 +1,36 @@
+#pragma once
+// The command interpreter: one received instruction (never "quit") becomes
+// an action on the main window's widgets and at most one reply.
+//   create <class> <properties>   -> "<name>\r\n" | "Unregistered component\r\n"
+//   set <widget|Form1> <items>    -> "OK\r\n" | "Error: Widget name not found\r\n"
+//   get <widget|Form1> <names>    -> "<comma-text>\r\n" | "Error: Widget name not found\r\n"
+//   destroy <widget> <ignored>    -> "Widget destroyed\r\n" | "Error: Widget name not found\r\n"
+//   anything else (3 tokens)      -> "Unsupported command\r\n"
+// An instruction that does not split into three tokens gets no reply.
+#include <string_view>
+
+#include "protocol/Endpoint.h"
+#include "toolkit/StringList.h"
+#include "toolkit/Forms.h"
+#include "widgets/Registry.h"
+
+class TInterpreter {
+ public:
+  TInterpreter(TForm& mainWindow, TComponentList& controls, TEndpoint& endpoint)
+      : mainWindow_(mainWindow), controls_(controls), endpoint_(endpoint) {}
+
+  void Execute(std::string_view instruction);
+
+ private:
+  void Create(const std::string& classToken, const std::string& properties, TStringList& scratch);
+  void Set(const std::string& widgetToken, const std::string& properties, TStringList& scratch);
+  void Get(const std::string& widgetToken, const std::string& properties);
+  void Destroy(const std::string& widgetToken);
+  // The main window for the exact token "Form1", else the listed widget of that name.
+  TComponent* ResolveTarget(const std::string& widgetToken) const;
+  void Reply(const std::string& text) { endpoint_.SendMessage(text); }
+
+  TForm& mainWindow_;
+  TComponentList& controls_;
+  TEndpoint& endpoint_;
+};
