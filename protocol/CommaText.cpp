@@ -1,0 +1,92 @@
+#include "protocol/CommaText.h"
+
+namespace {
+
+constexpr char kDelimiter = ',';
+constexpr char kQuote = '"';
+
+// Bytes 0..32 count as white space: the blank and every C0 control character.
+bool IsWhiteSpace(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+// A character that forces the item to be quoted when encoding.
+bool IsBreakChar(char c) { return IsWhiteSpace(c) || c == kQuote || c == kDelimiter; }
+
+bool NeedsQuoting(const std::string& item) {
+  for (char c : item)
+    if (IsBreakChar(c)) return true;
+  return false;
+}
+
+}  // namespace
+
+std::string QuoteString(std::string_view text, char quote) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += quote;
+  for (char c : text) {
+    out += c;
+    if (c == quote) out += quote;
+  }
+  out += quote;
+  return out;
+}
+
+std::string GetCommaText(const TStrings& list) {
+  std::string result;
+  const int count = list.Count();
+  for (int i = 0; i < count; ++i) {
+    const std::string item = list.Get(i);
+    if (NeedsQuoting(item))
+      result += QuoteString(item, kQuote);
+    else
+      result += item;
+    if (i < count - 1) result += kDelimiter;
+  }
+  // A lone empty item would otherwise vanish: "" keeps it apart from an empty list.
+  if (result.empty() && count == 1) result.assign(2, kQuote);
+  return result;
+}
+
+void SetCommaText(TStringList& list, std::string_view text) {
+  list.Clear();
+  const size_t size = text.size();
+  size_t pos = 0;
+  bool firstPass = true;
+  auto skipWhiteSpace = [&] {
+    while (pos < size && IsWhiteSpace(text[pos])) ++pos;
+  };
+
+  while (pos < size) {
+    if (!firstPass && text[pos] == kDelimiter) ++pos;
+    skipWhiteSpace();
+    if (pos >= size) {
+      // A trailing delimiter stands for one more, empty, item.
+      if (!firstPass) list.Add(std::string());
+    } else if (text[pos] == kQuote) {
+      // Quoted item: doubled quotes stand for one quote; an unclosed quote
+      // takes the rest of the text.
+      ++pos;
+      std::string item;
+      while (pos < size) {
+        if (text[pos] == kQuote) {
+          if (pos + 1 < size && text[pos + 1] == kQuote) {
+            item += kQuote;
+            pos += 2;
+          } else {
+            break;
+          }
+        } else {
+          item += text[pos++];
+        }
+      }
+      list.Add(std::move(item));
+      if (pos < size) ++pos;  // the closing quote
+    } else {
+      const size_t start = pos;
+      while (pos < size && text[pos] != kDelimiter && !IsWhiteSpace(text[pos])) ++pos;
+      list.Add(std::string(text.substr(start, pos - start)));
+    }
+    skipWhiteSpace();
+    firstPass = false;
+  }
+}
