@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -48,7 +49,13 @@ struct TClassInfo {
   // The class's property table: every published property of the class and its
   // ancestors, each name once.
   std::vector<const TPropInfo*> Props;
+  // Folded name (UpperAscii) -> descriptor of Props; kept by AddProp. While it
+  // does not cover Props (descriptors pushed directly), FindOwnProp scans Props.
+  std::unordered_map<std::string, const TPropInfo*> PropIndex{};
+  // Appends a descriptor to the table and to the name index.
+  void AddProp(const TPropInfo* prop);
   // Published by this class itself, tried first by GetPropInfo before the parent.
+  // `name` is compared whole, ASCII letters folded.
   const TPropInfo* FindOwnProp(std::string_view name) const;
   bool InheritsFrom(std::string_view className) const;  // itself or an ancestor
 };
@@ -56,6 +63,8 @@ struct TClassInfo {
 // Descriptor of the published property `name` of the instance's class, or its
 // ancestors' (own class first, then up the chain); nullptr when none matches.
 const TPropInfo* GetPropInfo(const TComponent& instance, std::string_view name);
+// The same lookup starting at a class entry.
+const TPropInfo* GetPropInfo(const TClassInfo& cls, std::string_view name);
 bool IsPublishedProp(const TComponent& instance, std::string_view name);
 // As GetPropInfo, but raises EPropertyError "Unknown property: \"<name>\"".
 const TPropInfo& FindPropInfo(const TComponent& instance, std::string_view name);

@@ -1,0 +1,184 @@
+#include "toolkit/TypInfo.h"
+
+#include <algorithm>
+#include <string>
+
+#include "toolkit/Component.h"
+#include "toolkit/Exceptions.h"
+
+namespace {
+
+// Requested class and property names are significant up to 255 bytes.
+constexpr size_t kMaxNameLength = 255;
+
+std::string_view CutName(std::string_view name) { return name.substr(0, std::min(name.size(), kMaxNameLength)); }
+
+bool KindIn(TTypeKind kind, const TTypeKinds& kinds) {
+  return kinds.empty() || std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+}
+
+// The value a descriptor without read access shows: zero, empty text, no object.
+TValue Read(TComponent& instance, const TPropInfo& prop) {
+  if (!prop.Read) return TValue{};
+  return prop.Read(instance);
+}
+
+void Write(TComponent& instance, const TPropInfo& prop, const TValue& value) {
+  if (prop.Write) prop.Write(instance, value);
+}
+
+// An ordinal cut to the width in which the property's type stores it, read back
+// signed or unsigned as the type is.
+int64_t NarrowOrdinal(const TPropInfo& prop, int64_t value) {
+  auto u8 = [](int64_t v) { return static_cast<int64_t>(static_cast<uint8_t>(v)); };
+  auto s16 = [](int64_t v) { return static_cast<int64_t>(static_cast<int16_t>(v)); };
+  auto u16 = [](int64_t v) { return static_cast<int64_t>(static_cast<uint16_t>(v)); };
+  auto s32 = [](int64_t v) { return static_cast<int64_t>(static_cast<int32_t>(v)); };
+  switch (prop.Kind) {
+    case TTypeKind::tkBool:
+    case TTypeKind::tkChar:
+      return u8(value);
+    case TTypeKind::tkWChar:
+    case TTypeKind::tkUChar:
+      return u16(value);
+    case TTypeKind::tkInteger:
+      if (prop.TypeName == "Byte") return u8(value);
+      if (prop.TypeName == "TCursor" || prop.TypeName == "TTabOrder" || prop.TypeName == "SmallInt") return s16(value);
+      if (prop.TypeName == "TScrollBarInc" || prop.TypeName == "Word") return u16(value);
+      return s32(value);
+    default:
+      return value;
+  }
+}
+
+std::string OrdinalText(const TValue& value) {
+  if (const auto* number = std::get_if<int64_t>(&value)) return std::to_string(*number);
+  if (const auto* text = std::get_if<std::string>(&value)) return *text;
+  return std::to_string(reinterpret_cast<uintptr_t>(std::get<TObject*>(value)));
+}
+
+}  // namespace
+
+void TClassInfo::AddProp(const TPropInfo* prop) {
+  Props.push_back(prop);
+  PropIndex.emplace(UpperAscii(prop->Name), prop);
+}
+
+const TPropInfo* TClassInfo::FindOwnProp(std::string_view name) const {
+  if (PropIndex.size() == Props.size()) {
+    auto it = PropIndex.find(UpperAscii(name));
+    return it == PropIndex.end() ? nullptr : it->second;
+  }
+  for (const TPropInfo* prop : Props)
+    if (SameTextAscii(prop->Name, name)) return prop;
+  return nullptr;
+}
+
+bool TClassInfo::InheritsFrom(std::string_view className) const {
+  for (const TClassInfo* cls = this; cls; cls = cls->Parent)
+    if (SameTextAscii(cls->ClassName, className)) return true;
+  return false;
+}
+
+const TPropInfo* GetPropInfo(const TClassInfo& cls, std::string_view name) {
+  const std::string_view wanted = CutName(name);
+  for (const TClassInfo* c = &cls; c; c = c->Parent)
+    if (const TPropInfo* prop = c->FindOwnProp(wanted)) return prop;
+  return nullptr;
+}
+
+const TPropInfo* GetPropInfo(const TComponent& instance, std::string_view name) {
+  return GetPropInfo(instance.ClassType(), name);
+}
+
+bool IsPublishedProp(const TComponent& instance, std::string_view name) { return GetPropInfo(instance, name) != nullptr; }
+
+const TPropInfo& FindPropInfo(const TComponent& instance, std::string_view name) {
+  const TPropInfo* prop = GetPropInfo(instance, name);
+  if (!prop) throw EPropertyError("Unknown property: \"" + std::string(name) + "\"");
+  return *prop;
+}
+
+int GetPropList(const TClassInfo& cls, const TTypeKinds& kinds, std::vector<const TPropInfo*>* list, bool sorted) {
+  if (list) list->clear();
+  int count = 0;
+  for (const TPropInfo* prop : cls.Props) {
+    if (!KindIn(prop->Kind, kinds)) continue;
+    ++count;
+    if (!list) continue;
+    if (!sorted) {
+      list->push_back(prop);
+      continue;
+    }
+    // Before the first entry whose name is not smaller, by plain byte order.
+    auto place = list->begin();
+    while (place != list->end() && (*place)->Name < prop->Name) ++place;
+    list->insert(place, prop);
+  }
+  return count;
+}
+
+int64_t GetOrdProp(TComponent& instance, const TPropInfo& prop) {
+  const TValue value = Read(instance, prop);
+  if (const auto* number = std::get_if<int64_t>(&value)) return *number;
+  if (const auto* object = std::get_if<TObject*>(&value)) return static_cast<int64_t>(reinterpret_cast<intptr_t>(*object));
+  return 0;
+}
+
+void SetOrdProp(TComponent& instance, const TPropInfo& prop, int64_t value) {
+  Write(instance, prop, TValue{NarrowOrdinal(prop, value)});
+}
+
+std::string GetStrProp(TComponent& instance, const TPropInfo& prop) {
+  const TValue value = Read(instance, prop);
+  if (const auto* text = std::get_if<std::string>(&value)) return *text;
+  return {};
+}
+
+void SetStrProp(TComponent& instance, const TPropInfo& prop, const std::string& value) {
+  Write(instance, prop, TValue{value});
+}
+
+TObject* GetObjectProp(TComponent& instance, const TPropInfo& prop) {
+  const TValue value = Read(instance, prop);
+  if (const auto* object = std::get_if<TObject*>(&value)) return *object;
+  return nullptr;
+}
+
+void SetObjectProp(TComponent& instance, const TPropInfo& prop, TObject* value) {
+  Write(instance, prop, TValue{value});
+}
+
+std::string GetPropValue(TComponent& instance, std::string_view name, bool preferStrings) {
+  const TPropInfo& prop = FindPropInfo(instance, name);
+  switch (prop.Kind) {
+    case TTypeKind::tkInteger:
+    case TTypeKind::tkChar:
+    case TTypeKind::tkWChar:
+    case TTypeKind::tkUChar:
+    case TTypeKind::tkInt64:
+      return std::to_string(GetOrdProp(instance, prop));
+    case TTypeKind::tkQWord:
+      return std::to_string(static_cast<uint64_t>(GetOrdProp(instance, prop)));
+    case TTypeKind::tkBool:
+      return GetOrdProp(instance, prop) != 0 ? "1" : "0";
+    case TTypeKind::tkEnumeration:
+    case TTypeKind::tkSet:
+    case TTypeKind::tkFloat:
+    case TTypeKind::tkVariant:
+      // Value names, member lists and numbers come from the access as text.
+      return OrdinalText(Read(instance, prop));
+    case TTypeKind::tkSString:
+    case TTypeKind::tkLString:
+    case TTypeKind::tkAString:
+    case TTypeKind::tkWString:
+    case TTypeKind::tkUString:
+      return GetStrProp(instance, prop);
+    case TTypeKind::tkClass:
+      return std::to_string(reinterpret_cast<uintptr_t>(GetObjectProp(instance, prop)));
+    case TTypeKind::tkMethod:
+      return prop.TypeName;
+    default:
+      throw EPropertyConvertError("Invalid Property Type: " + prop.TypeName);
+  }
+}
