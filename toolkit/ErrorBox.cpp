@@ -7,6 +7,8 @@
 #include <cstdio>
 
 void TMessageBoxPresenter::Show(const std::string& title, const std::string& text) {
+  // Also on standard error, for a server that runs where nobody sees its screen.
+  std::fprintf(stderr, "%s: %s\n", title.c_str(), text.substr(0, text.find("\r\n\r\n")).c_str());
   auto* box = new QMessageBox(QMessageBox::Critical, QString::fromUtf8(title.data(), qsizetype(title.size())),
                               QString::fromUtf8(text.data(), qsizetype(text.size())),
                               QMessageBox::Ok | QMessageBox::Cancel);
