@@ -5,6 +5,19 @@
 // events. Sends are one non-blocking write each, never queued: what the
 // system does not take is dropped. Every outgoing text goes to the current
 // client, the connection accepted earliest among those still open.
+//
+// Every notifier activation is one event entry and runs the handlers through
+// Application->HandleEvent (directly when there is no application object).
+// Events raised by an operation the caller invoked (OnError from Listen,
+// SendMessage, GetMessage, Disconnect) are called directly, inside the
+// caller's entry.
+//
+// Lifetime: a connection that leaves the client list (closed by its peer, by
+// an error or by a forced disconnect) is closed at once but its TLSocket is
+// released only when no network event is running any more, so a handler can
+// use the TLSocket* it was given until it returns, even through nested event
+// loops. The component itself must not be destroyed from inside one of its
+// own events.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,13 +27,15 @@
 
 class TLTCPComponent;
 
-// One client connection.
+// One client connection (or the listening socket, which handlers never see).
 class TLSocket {
  public:
   ~TLSocket();
-  // Fills `text` with what one read returns (at most 262,144 bytes); empty when
-  // nothing could be read. A zero-byte read (the peer closed) or a read error
-  // closes the connection. Returns the number of bytes read.
+  // Takes the text to fill; one recv of at most 262,144 bytes into it. Returns
+  // the bytes read; `text` is empty when nothing was read: the connection is
+  // not connected, the read would block, the peer closed (the connection is
+  // then closed) or the read failed (reported; the connection is closed unless
+  // the fault lies in the call itself).
   int GetMessage(std::string& text);
   // The peer's IPv4 address in dotted decimal.
   const std::string& GetPeerAddress() const { return peerAddress_; }
@@ -35,7 +50,9 @@ class TLSocket {
   std::string peerAddress_;
   bool connected_ = false;
   bool canSend_ = false;
-  bool canReceive_ = false;
+  bool canReceive_ = false;  // a readable notification has not been answered by a read yet
+  bool listed_ = false;      // in the client list (or the endpoint's listening socket)
+  int receiving_ = 0;        // its own receive events now running (nested loops)
   struct Notifiers;
   std::unique_ptr<Notifiers> notifiers_;
 };
@@ -43,6 +60,7 @@ class TLSocket {
 class TLTCPComponent : public TComponent {
  public:
   explicit TLTCPComponent(TComponent* owner);
+  // Closes every socket without raising events.
   ~TLTCPComponent() override;
   const TClassInfo& ClassType() const override;
 
@@ -56,17 +74,28 @@ class TLTCPComponent : public TComponent {
   std::function<void(TLSocket*)> OnDisconnect;
   std::function<void(const std::string& message, TLSocket*)> OnError;
 
-  // Listens on address:port (backlog 5). On failure reports through OnError and returns false.
+  // Takes a port (0 for an ephemeral one) and a dotted IPv4 address; listens
+  // there with a backlog of 5 after a forced disconnect if already listening.
+  // Returns true on success; on failure reports through OnError, leaves
+  // nothing open and returns false.
   bool Listen(uint16_t port, const std::string& address);
-  // Writes `text` to the current client; returns the number of bytes written.
+  // Takes a text; writes it to the current client with one non-blocking send.
+  // Returns the number of bytes written (what the system did not take is
+  // lost). Without a target, or a target that is closed or full, reports
+  // through OnError and drops the text; the endpoint keeps listening.
   int SendMessage(const std::string& text);
   // True while at least one client connection is connected.
   bool Connected() const;
-  // Forced: closes every connection and the listening socket, no OnDisconnect.
+  // Forced: shuts down and closes every connection and closes the listening
+  // socket, no OnDisconnect. Not forced: nothing to do for a server.
   void Disconnect(bool forced = false);
 
   bool Listening() const;
+  // The port the listening socket is bound to; 0 when not listening.
+  uint16_t BoundPort() const;
+  // Connections in the client list, closed ones awaiting removal included.
   int ClientCount() const;
+  // The connection SendMessage writes to, or nullptr.
   TLSocket* CurrentClient() const;
 
  private:

@@ -1,0 +1,433 @@
+#include "toolkit/TcpComponent.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QObject>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <algorithm>
+#include <cerrno>
+#include <list>
+#include <vector>
+
+#include "toolkit/Application.h"
+#include "toolkit/SocketError.h"
+#include "toolkit/TypInfo.h"
+
+namespace {
+
+constexpr size_t kReadSize = 262144;
+constexpr int kBacklog = 5;
+
+// One OnError to raise: its text and the connection it concerns (nullptr for
+// the listening socket).
+struct TReport {
+  std::string text;
+  TLSocket* socket;
+};
+using TReports = std::vector<TReport>;
+
+// Takes one event entry; runs it through the application's catch point, or
+// directly when there is no application object.
+void RunEntry(const std::function<void()>& entry) {
+  if (Application)
+    Application->HandleEvent(entry);
+  else
+    entry();
+}
+
+bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
+
+}  // namespace
+
+struct TLSocket::Notifiers {
+  std::unique_ptr<QSocketNotifier> read;
+  std::unique_ptr<QSocketNotifier> write;  // only while the connection cannot take data
+};
+
+TLSocket::~TLSocket() {
+  notifiers_.reset();  // unregister before the descriptor goes
+  if (fd_ >= 0) ::close(fd_);
+}
+
+struct TLTCPComponent::Impl {
+  explicit Impl(TLTCPComponent& self) : self(self), readBuffer(new char[kReadSize]) {}
+
+  TLTCPComponent& self;
+  std::unique_ptr<TLSocket> listener;
+  std::list<std::unique_ptr<TLSocket>> clients;  // newest first
+  TLSocket* marker = nullptr;                     // the listener, a listed client, or none
+  std::list<std::unique_ptr<TLSocket>> retired;   // closed and unlisted, released when idle
+  int depth = 0;                                  // network events and operations now running
+  uint16_t boundPort = 0;
+  int spareFd = -1;  // given up to accept and drop a connection when descriptors run out
+  bool sweepPending = false;
+  QObject sweepContext;  // cancels a pending sweep when the component goes
+  std::unique_ptr<char[]> readBuffer;
+
+  // Marks a network event or an operation as running; when the outermost one
+  // ends, the retired sockets are released.
+  struct Scope {
+    Impl& impl;
+    explicit Scope(Impl& impl) : impl(impl) { ++impl.depth; }
+    ~Scope() {
+      if (--impl.depth == 0) impl.retired.clear();
+    }
+  };
+
+  // Marks a connection as inside its own receive event: its read notifier is
+  // off meanwhile, so a nested event loop cannot re-enter it.
+  struct ReceiveScope {
+    Impl& impl;
+    TLSocket& socket;
+    ReceiveScope(Impl& impl, TLSocket& socket) : impl(impl), socket(socket) {
+      ++socket.receiving_;
+      socket.notifiers_->read->setEnabled(false);
+    }
+    ~ReceiveScope() {
+      if (--socket.receiving_ > 0) return;
+      if (socket.connected_)
+        socket.notifiers_->read->setEnabled(true);
+      else if (socket.listed_)
+        impl.ScheduleSweep();  // the post-processing was cut short by an exception
+    }
+  };
+
+  // Takes reports; raises OnError for each, in order.
+  void Raise(const TReports& reports) {
+    for (const TReport& report : reports)
+      if (self.OnError) self.OnError(report.text, report.socket);
+  }
+
+  // Takes a socket, whether to shut it down first and the connection to name
+  // in reports; stops its notifiers and closes it, adding failures to `reports`.
+  static void CloseSocket(TLSocket& socket, bool shutdownFirst, TLSocket* reportAs, TReports& reports) {
+    if (socket.fd_ < 0) return;
+    if (socket.notifiers_) {
+      socket.notifiers_->read->setEnabled(false);
+      if (socket.notifiers_->write) socket.notifiers_->write->setEnabled(false);
+    }
+    if (shutdownFirst && ::shutdown(socket.fd_, SHUT_RDWR) != 0)
+      reports.push_back({SocketErrorText(TSocketCall::Shutdown, errno), reportAs});
+    if (::close(socket.fd_) != 0) reports.push_back({SocketErrorText(TSocketCall::Closesocket, errno), reportAs});
+    socket.fd_ = -1;
+    socket.connected_ = false;
+    socket.canSend_ = false;
+    socket.canReceive_ = false;
+  }
+
+  // Takes a listed client connection; closes it and leaves it listed until
+  // its receive event or a later sweep raises OnDisconnect and removes it.
+  void CloseConnection(TLSocket& socket, bool shutdownFirst, TReports& reports) {
+    CloseSocket(socket, shutdownFirst, &socket, reports);
+    if (socket.listed_) ScheduleSweep();
+  }
+
+  // Takes a connection, the failed call and its errno; closes the connection
+  // as the error demands and reports the error first, then any close failure.
+  void ReportIoError(TLSocket& socket, TSocketCall call, int error) {
+    TReports reports{{SocketErrorText(call, error), &socket}};
+    switch (IoErrorOutcome(error)) {
+      case TIoErrorOutcome::KeepOpen: break;
+      case TIoErrorOutcome::CloseWithoutShutdown: CloseConnection(socket, false, reports); break;
+      case TIoErrorOutcome::ShutdownAndClose: CloseConnection(socket, true, reports); break;
+    }
+    Raise(reports);
+  }
+
+  // Takes the socket, the failed call and its errno of a failed Listen;
+  // closes the socket, reports, returns false.
+  bool FailListen(int fd, TSocketCall call, int error) {
+    TReports reports{{SocketErrorText(call, error), nullptr}};
+    if (fd >= 0 && ::close(fd) != 0) reports.push_back({SocketErrorText(TSocketCall::Closesocket, errno), nullptr});
+    Raise(reports);
+    return false;
+  }
+
+  // Takes a listed client; takes it off the list, moving the current-client
+  // marker to the next older connection, else the next newer one, else none.
+  void Remove(TLSocket* socket) {
+    if (!socket->listed_) return;
+    auto it = std::find_if(clients.begin(), clients.end(), [socket](auto& c) { return c.get() == socket; });
+    if (marker == socket) {
+      auto older = std::next(it);
+      marker = older != clients.end() ? older->get() : it != clients.begin() ? std::prev(it)->get() : nullptr;
+    }
+    socket->listed_ = false;
+    retired.splice(retired.end(), clients, it);
+  }
+
+  // Takes a closed, listed connection; raises OnDisconnect, then removes it
+  // (also when the handler throws).
+  void Disconnected(TLSocket* socket) {
+    struct RemoveAfterwards {
+      Impl& impl;
+      TLSocket* socket;
+      ~RemoveAfterwards() { impl.Remove(socket); }
+    } removal{*this, socket};
+    RunEntry([&] {
+      if (self.OnDisconnect) self.OnDisconnect(socket);
+    });
+  }
+
+  // Schedules a sweep, an event of its own right after the current one.
+  void ScheduleSweep() {
+    if (sweepPending) return;
+    sweepPending = true;
+    QTimer::singleShot(0, &sweepContext, [this] { Sweep(); });
+  }
+
+  // Finishes connections closed outside their own receive event (a write
+  // error, a read made elsewhere, an exception that cut the receive event
+  // short): OnDisconnect, then removal.
+  void Sweep() {
+    sweepPending = false;
+    Scope scope(*this);
+    for (;;) {
+      auto it = std::find_if(clients.begin(), clients.end(),
+                             [](auto& c) { return !c->connected_ && c->receiving_ == 0; });
+      if (it == clients.end()) return;
+      Disconnected(it->get());
+    }
+  }
+
+  // Takes a fresh descriptor and whether it is the listener; creates its
+  // notifiers: read for both, write (disabled) for a connection.
+  void Watch(TLSocket& socket, bool isListener) {
+    socket.notifiers_ = std::make_unique<TLSocket::Notifiers>();
+    TLSocket* s = &socket;
+    socket.notifiers_->read = std::make_unique<QSocketNotifier>(socket.fd_, QSocketNotifier::Read);
+    QSocketNotifier* read = socket.notifiers_->read.get();
+    if (isListener) {
+      QObject::connect(read, &QSocketNotifier::activated, read, [this] { Accept(); });
+      return;
+    }
+    QObject::connect(read, &QSocketNotifier::activated, read, [this, s] { Readable(s); });
+    socket.notifiers_->write = std::make_unique<QSocketNotifier>(socket.fd_, QSocketNotifier::Write);
+    QSocketNotifier* write = socket.notifiers_->write.get();
+    write->setEnabled(false);
+    QObject::connect(write, &QSocketNotifier::activated, write, [s] { Writable(s); });
+  }
+
+  // An incoming-connection notification: accepts one connection (the notifier
+  // fires again while more are pending, so other sockets get their turn).
+  void Accept() {
+    Scope scope(*this);
+    sockaddr_in peer{};
+    socklen_t length = sizeof peer;
+    int fd = ::accept4(listener->fd_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) {
+      int error = errno;
+      if (WouldBlock(error)) return;  // the pending connection went away before we took it
+      if (error == EMFILE || error == ENFILE) DropPending();
+      RunEntry([&] { Raise({{SocketErrorText(TSocketCall::Accept, error), nullptr}}); });
+      return;
+    }
+    auto owned = std::unique_ptr<TLSocket>(new TLSocket(self));
+    TLSocket* socket = owned.get();
+    socket->fd_ = fd;
+    socket->connected_ = true;
+    socket->canSend_ = true;
+    socket->listed_ = true;
+    char address[INET_ADDRSTRLEN] = "";
+    if (::inet_ntop(AF_INET, &peer.sin_addr, address, sizeof address)) socket->peerAddress_ = address;
+    TReports reports;
+    // A notification right after a reply must not wait for the peer's delayed ACK.
+    int on = 1;
+    if (::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) != 0)
+      reports.push_back({SocketErrorText(TSocketCall::SetSockOpt, errno), socket});
+    Watch(*socket, false);
+    clients.push_front(std::move(owned));
+    if (!marker || marker == listener.get()) marker = socket;
+    if (!reports.empty()) RunEntry([&] { Raise(reports); });
+    RunEntry([&] {
+      if (self.OnAccept) self.OnAccept(socket);
+    });
+  }
+
+  // Out of descriptors: frees the spare one to accept the first pending
+  // connection and close it at once, so the queue drains instead of the
+  // notifier firing for it forever.
+  void DropPending() {
+    if (spareFd < 0) return;
+    ::close(spareFd);
+    int fd = ::accept4(listener->fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd >= 0) ::close(fd);
+    spareFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  }
+
+  // A readable notification on a connection: OnReceive, a read of our own if
+  // the handler made none (so unread data cannot make the notifier spin),
+  // then, if the connection closed, OnDisconnect and removal.
+  void Readable(TLSocket* socket) {
+    Scope scope(*this);
+    if (!socket->connected_) return;
+    {
+      ReceiveScope receiving(*this, *socket);
+      socket->canReceive_ = true;
+      RunEntry([&] {
+        if (self.OnReceive) self.OnReceive(socket);
+      });
+      if (socket->connected_ && socket->canReceive_) {
+        RunEntry([&] {
+          std::string dropped;
+          socket->GetMessage(dropped);
+        });
+      }
+    }
+    if (!socket->connected_ && socket->listed_ && socket->receiving_ == 0) Disconnected(socket);
+  }
+
+  // A writability notification: the connection takes data again.
+  static void Writable(TLSocket* socket) {
+    socket->canSend_ = true;
+    socket->notifiers_->write->setEnabled(false);
+  }
+
+  // Takes a connection whose last write was cut short; it refuses texts until
+  // the next writability notification.
+  static void Blocked(TLSocket& socket) {
+    socket.canSend_ = false;
+    socket.notifiers_->write->setEnabled(true);
+  }
+
+  // Takes nothing; closes every socket and lists them for release, adding
+  // close failures to `reports`. No events.
+  void CloseAll(TReports& reports) {
+    for (auto& client : clients) {
+      CloseSocket(*client, true, client.get(), reports);
+      client->listed_ = false;
+    }
+    retired.splice(retired.end(), clients);
+    if (listener) {
+      CloseSocket(*listener, false, nullptr, reports);
+      listener->listed_ = false;
+      retired.push_back(std::move(listener));
+    }
+    if (spareFd >= 0) ::close(spareFd);
+    spareFd = -1;
+    marker = nullptr;
+    boundPort = 0;
+  }
+};
+
+int TLSocket::GetMessage(std::string& text) {
+  text.clear();
+  if (!connected_) return 0;
+  TLTCPComponent::Impl& impl = *owner_.impl_;
+  TLTCPComponent::Impl::Scope scope(impl);
+  canReceive_ = false;
+  ssize_t n = ::recv(fd_, impl.readBuffer.get(), kReadSize, 0);
+  int error = errno;
+  if (n > 0) {
+    text.assign(impl.readBuffer.get(), static_cast<size_t>(n));
+    return static_cast<int>(n);
+  }
+  text.shrink_to_fit();
+  if (n == 0) {  // the peer closed its side
+    TReports reports;
+    impl.CloseConnection(*this, true, reports);
+    impl.Raise(reports);
+  } else if (!WouldBlock(error)) {
+    impl.ReportIoError(*this, TSocketCall::Get, error);
+  }
+  return 0;
+}
+
+TLTCPComponent::TLTCPComponent(TComponent* owner) : TComponent(owner), impl_(std::make_unique<Impl>(*this)) {}
+
+TLTCPComponent::~TLTCPComponent() {
+  TReports ignored;
+  impl_->CloseAll(ignored);
+}
+
+const TClassInfo& TLTCPComponent::ClassType() const {
+  static const TClassInfo info = [] {
+    TClassInfo c;
+    c.ClassName = "TLTCPComponent";
+    return c;
+  }();
+  return info;
+}
+
+bool TLTCPComponent::Listen(uint16_t port, const std::string& address) {
+  Impl::Scope scope(*impl_);
+  if (impl_->listener) Disconnect(true);
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return impl_->FailListen(-1, TSocketCall::Socket, errno);
+  int on = 1;
+  if (ReuseAddress && ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0)
+    return impl_->FailListen(fd, TSocketCall::SetSockOpt, errno);
+  sockaddr_in bound{};
+  bound.sin_family = AF_INET;
+  bound.sin_port = htons(port);
+  if (::inet_pton(AF_INET, address.c_str(), &bound.sin_addr) != 1)
+    return impl_->FailListen(fd, TSocketCall::Bind, EINVAL);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&bound), sizeof bound) != 0)
+    return impl_->FailListen(fd, TSocketCall::Bind, errno);
+  if (::listen(fd, kBacklog) != 0) return impl_->FailListen(fd, TSocketCall::Listen, errno);
+  socklen_t length = sizeof bound;
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length) == 0) impl_->boundPort = ntohs(bound.sin_port);
+  impl_->listener.reset(new TLSocket(*this));
+  impl_->listener->fd_ = fd;
+  impl_->listener->listed_ = true;
+  impl_->Watch(*impl_->listener, true);
+  impl_->marker = impl_->listener.get();
+  impl_->spareFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  return true;
+}
+
+int TLTCPComponent::SendMessage(const std::string& text) {
+  Impl::Scope scope(*impl_);
+  TLSocket* target = CurrentClient();
+  if (!target) {
+    impl_->Raise({{kNoSocketToSend, nullptr}});
+    return 0;
+  }
+  if (!target->connected_) {
+    impl_->Raise({{kSendNotConnected, target}});
+    return 0;
+  }
+  if (!target->canSend_) {
+    impl_->Raise({{kSendBufferFull, target}});
+    return 0;
+  }
+  ssize_t n = ::send(target->fd_, text.data(), text.size(), MSG_NOSIGNAL);
+  if (n >= 0) {
+    if (static_cast<size_t>(n) < text.size()) Impl::Blocked(*target);
+    return static_cast<int>(n);
+  }
+  int error = errno;
+  if (WouldBlock(error))
+    Impl::Blocked(*target);
+  else
+    impl_->ReportIoError(*target, TSocketCall::Send, error);
+  return 0;
+}
+
+bool TLTCPComponent::Connected() const {
+  return std::any_of(impl_->clients.begin(), impl_->clients.end(), [](auto& c) { return c->connected_; });
+}
+
+void TLTCPComponent::Disconnect(bool) {
+  Impl::Scope scope(*impl_);
+  TReports reports;
+  impl_->CloseAll(reports);
+  impl_->Raise(reports);
+}
+
+bool TLTCPComponent::Listening() const { return impl_->listener != nullptr; }
+
+uint16_t TLTCPComponent::BoundPort() const { return impl_->boundPort; }
+
+int TLTCPComponent::ClientCount() const { return static_cast<int>(impl_->clients.size()); }
+
+TLSocket* TLTCPComponent::CurrentClient() const {
+  if (impl_->marker && impl_->marker != impl_->listener.get()) return impl_->marker;
+  return impl_->clients.empty() ? nullptr : impl_->clients.front().get();
+}
