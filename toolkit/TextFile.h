@@ -30,7 +30,15 @@ class TTextFile {
   static std::string InOutErrorText(int inOutRes);
   [[noreturn]] static void RaiseInOutError(int inOutRes);
 
+  // Writes every byte to `fd`, going on after partial writes and EINTR.
+  // Returns 0, or the errno of the write that failed. With guardBrokenPipe a
+  // reader that has gone away yields EPIPE instead of killing the process
+  // with SIGPIPE.
+  static int WriteAllBytes(int fd, std::string_view bytes, bool guardBrokenPipe) noexcept;
+
  private:
   std::string fileName_;
   int fd_ = -1;
+  // Set when the open file is a pipe or socket, where SIGPIPE can strike.
+  bool guardBrokenPipe_ = false;
 };

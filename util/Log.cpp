@@ -1,0 +1,71 @@
+// The diagnostic log: the log file, the time stamp and the line writer.
+#include <unistd.h>
+
+#include <ctime>
+
+#include "toolkit/Exceptions.h"
+#include "toolkit/FormatSettings.h"
+#include "util/common.h"
+
+TTextFile F_DEBUG;
+
+namespace {
+// Every instruction writes several lines within the same second, so the
+// date and time text is rendered once per second (and again when the format
+// settings change) and reused in between.
+struct StampCache {
+  bool valid = false;
+  std::time_t second = 0;
+  unsigned settingsGeneration = 0;
+  std::string text;
+};
+
+const std::string& CurrentDateTimeText() {
+  static StampCache cache;
+  const std::time_t now = std::time(nullptr);
+  // Fetching the settings first: their first use loads them, which counts
+  // as a change.
+  const TFormatSettings& settings = DefaultFormatSettings();
+  const unsigned generation = DefaultFormatSettingsGeneration();
+  if (!cache.valid || cache.second != now || cache.settingsGeneration != generation) {
+    std::tm local{};
+    localtime_r(&now, &local);
+    cache.text = DateTimeToStr(local, settings);
+    cache.second = now;
+    cache.settingsGeneration = generation;
+    cache.valid = true;
+  }
+  return cache.text;
+}
+
+// Tells the operator that a line was lost. Standard output that is closed,
+// full or a pipe without reader drops the report as well.
+void ReportLostLine(const EInOutError& error) {
+  std::string report = "File handling error occurred. Details: ";
+  report += error.Message();
+  report += "\r\n";
+  (void)TTextFile::WriteAllBytes(STDOUT_FILENO, report, /*guardBrokenPipe=*/true);
+}
+}  // namespace
+
+std::string DateStamp(std::string_view message) {
+  const std::string& when = CurrentDateTimeText();
+  std::string stamp;
+  stamp.reserve(when.size() + 4 + message.size() + 2);
+  stamp += when;
+  stamp += " -> ";
+  stamp += message;
+  return stamp;
+}
+
+void LogMsg(std::string_view message) {
+  std::string line = DateStamp(message);
+  line += "\r\n";
+  // The whole line goes to the operating system in one write, so the file
+  // holds every completed line even if the process dies right after.
+  try {
+    F_DEBUG.WriteText(line);
+  } catch (const EInOutError& error) {
+    ReportLostLine(error);
+  }
+}
