@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@ struct InstructionCase {
   std::string text;
   Items tokens;
 };
+
+// Failures name the case by its title.
+void PrintTo(const InstructionCase& c, std::ostream* os) { *os << c.title; }
 
 class SplitInstructionTest : public ::testing::TestWithParam<InstructionCase> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,9 @@ struct EncodeCase {
   std::string text;
 };
 
+// Failures name the case by its title.
+void PrintTo(const EncodeCase& c, std::ostream* os) { *os << c.title; }
+
 class EncodeTest : public ::testing::TestWithParam<EncodeCase> {};
 
 TEST_P(EncodeTest, GivesExactText) {
@@ -88,6 +92,9 @@ struct DecodeCase {
   std::string text;
   Items list;
 };
+
+// Failures name the case by its title.
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.title; }
 
 class DecodeTest : public ::testing::TestWithParam<DecodeCase> {};
 
@@ -162,7 +169,7 @@ class Lcg {
 
 std::string RandomItem(Lcg& rng) {
   // Characters with a meaning to the encoding, weighted up against the rest.
-  static const std::string special = std::string(" \t\r\n\",=;\x7F\xC3\xBC\xFF", 14) + std::string(1, '\0');
+  static const std::string special = std::string(" \t\r\n\",=;\x7F\xC3\xBC\xFF") + std::string(1, '\0');
   const uint32_t shape = rng.Below(8);
   if (shape == 0) return "";
   std::string item;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "toolkit/Exceptions.h"
@@ -13,6 +14,9 @@ struct AcceptCase {
   std::string text;
   int32_t value;
 };
+
+// Failures name the case by its title.
+void PrintTo(const AcceptCase& c, std::ostream* os) { *os << c.title; }
 
 class StrToIntAccepts : public ::testing::TestWithParam<AcceptCase> {};
 
@@ -68,6 +72,9 @@ struct RejectCase {
   const char* title;
   std::string text;
 };
+
+// Failures name the case by its title.
+void PrintTo(const RejectCase& c, std::ostream* os) { *os << c.title; }
 
 class StrToIntRejects : public ::testing::TestWithParam<RejectCase> {};
 

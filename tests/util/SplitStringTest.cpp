@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@ struct SplitCase {
   char separator;
   Items pieces;
 };
+
+// Failures name the case by its title.
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.title; }
 
 class SplitStringTest : public ::testing::TestWithParam<SplitCase> {};
 

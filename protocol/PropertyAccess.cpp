@@ -1,0 +1,138 @@
+#include "protocol/PropertyAccess.h"
+
+#include <string>
+
+#include "protocol/CommaText.h"
+#include "protocol/StrToInt.h"
+#include "toolkit/TypInfo.h"
+#include "util/common.h"
+
+namespace {
+
+// The suffix of a dotted name that reaches a string list as comma-text;
+// compared exactly, letter case included.
+constexpr std::string_view kCommaTextSuffix = "CommaText";
+
+bool IsTextKind(TTypeKind kind) {
+  // Short and long strings. Wide and Unicode strings, like every other kind,
+  // are left alone.
+  return kind == TTypeKind::tkSString || kind == TTypeKind::tkLString || kind == TTypeKind::tkAString;
+}
+
+// Writes a published property from the text of a name=value item. Kinds
+// other than integer, boolean and string are ignored.
+void WritePublished(TComponent& target, const TPropInfo& prop, const std::string& value) {
+  switch (prop.Kind) {
+    case TTypeKind::tkInteger:
+      SetOrdProp(target, prop, StrToInt(value));
+      return;
+    case TTypeKind::tkBool:
+      // Any non-zero number writes true. The ordinal would otherwise be stored
+      // as it came (a boolean keeps a whole byte), and a later get would answer
+      // 2 where every reader of a boolean expects 0 or 1.
+      SetOrdProp(target, prop, StrToInt(value) != 0 ? 1 : 0);
+      return;
+    default:
+      if (IsTextKind(prop.Kind)) SetStrProp(target, prop, value);
+      return;
+  }
+}
+
+// The value part of a get reply item for a published property; empty for the
+// kinds that are not read.
+std::string ReadPublished(TComponent& target, const TPropInfo& prop) {
+  if (prop.Kind == TTypeKind::tkInteger || prop.Kind == TTypeKind::tkBool)
+    return std::to_string(GetOrdProp(target, prop));
+  if (IsTextKind(prop.Kind)) return GetStrProp(target, prop);
+  return {};
+}
+
+// The string list that a class-kind property holds, or nullptr when the
+// property holds anything else (a number, a text, a font, nothing at all).
+TStrings* HeldStringList(TComponent& target, const TPropInfo& prop) {
+  if (prop.Kind != TTypeKind::tkClass) return nullptr;
+  return dynamic_cast<TStrings*>(GetObjectProp(target, prop));
+}
+
+void LogItem(int index, const std::string& item) {
+  LogMsg("properties[" + std::to_string(index) + "]: " + item);
+}
+
+void LogWrongProperty(const TStringList& parts) { LogMsg("Wrong property: " + GetCommaText(parts)); }
+
+// A dotted name whose first part is published but holds no string list is
+// neither written with the scratch list nor read as one: it is logged and skipped.
+void LogNotAStringList(const std::string& propertyName) { LogMsg("Not a string list: " + propertyName); }
+
+}  // namespace
+
+TStepResult ApplyPropertyList(TComponent& target, std::string_view token, TStringList& scratch) {
+  LogMsg("properties: " + std::string(token));
+  TStringList items;
+  const int count = SplitString(token, ',', items);
+  TStringList parts;
+  for (int i = 0; i < count; ++i) {
+    const std::string& item = items[i];
+    LogItem(i, item);
+
+    if (SplitString(item, '=', parts) != 2) {
+      LogWrongProperty(parts);
+      return TStepResult::Abandoned;
+    }
+    const std::string name = parts[0];
+    const std::string value = parts[1];
+
+    if (const TPropInfo* prop = GetPropInfo(target, name)) {
+      WritePublished(target, *prop, value);
+      continue;
+    }
+
+    if (SplitString(name, '.', parts) != 2) {
+      LogWrongProperty(parts);
+      return TStepResult::Abandoned;
+    }
+    LogMsg("Property: " + GetCommaText(parts));
+    const TPropInfo& prop = FindPropInfo(target, parts[0]);
+    if (parts[1] != kCommaTextSuffix) continue;
+    if (!HeldStringList(target, prop)) {
+      LogNotAStringList(parts[0]);
+      continue;
+    }
+    SetCommaText(scratch, value);
+    SetObjectProp(target, prop, &scratch);
+  }
+  return TStepResult::Completed;
+}
+
+std::optional<std::string> ReadPropertyList(TComponent& target, std::string_view token) {
+  LogMsg("properties: " + std::string(token));
+  TStringList items;
+  const int count = SplitString(token, ',', items);
+  TStringList parts;
+  for (int i = 0; i < count; ++i) {
+    const std::string name = items[i];
+    LogItem(i, name);
+
+    if (const TPropInfo* published = GetPropInfo(target, name)) {
+      LogMsg("isPublishedProp");
+      items.Put(i, name + "=" + ReadPublished(target, *published));
+    } else {
+      LogMsg("no Published");
+      if (SplitString(name, '.', parts) != 2) {
+        LogWrongProperty(parts);
+        return std::nullopt;
+      }
+      LogMsg("Property: " + GetCommaText(parts));
+      const TPropInfo& prop = FindPropInfo(target, parts[0]);
+      if (parts[1] == kCommaTextSuffix) {
+        if (TStrings* list = HeldStringList(target, prop))
+          items.Put(i, name + "=" + GetCommaText(*list));
+        else
+          LogNotAStringList(parts[0]);
+      }
+    }
+    // The message text is literally "sl[i] "; no index is filled in.
+    LogMsg("sl[i] " + items[i]);
+  }
+  return GetCommaText(items);
+}
