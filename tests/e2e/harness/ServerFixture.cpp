@@ -1,0 +1,28 @@
+#include "harness/ServerFixture.h"
+
+#include <iostream>
+
+#include "harness/XDisplay.h"
+
+namespace e2e {
+
+const std::string kGreeting = "Tobrel Ready\r\n";
+
+void ServerTest::SetUp() {
+  server_ = std::make_unique<ServerProcess>();
+  ASSERT_TRUE(server_->WaitUntilListening());
+}
+
+void ServerTest::TearDown() {
+  if (!server_ || !HasFailure()) return;
+  server_->KeepFiles();
+  if (server_->IsRunning()) Screenshot(server_->FilesDir() / "screen.png");
+  server_->Describe(std::cerr);
+}
+
+::testing::AssertionResult ServerTest::ConnectFirst(Client& client) {
+  if (auto connected = client.Connect(); !connected) return connected;
+  return client.ExpectBytes(kGreeting);
+}
+
+}  // namespace e2e

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "harness/Client.h"
+#include "harness/ServerProcess.h"
+
+namespace e2e {
+
+// A test with its own running server: started and listening before the test
+// body runs, killed after it. A failed test keeps the server's files and
+// prints its log.
+class ServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  ServerProcess& Server() { return *server_; }
+
+  // Connects and takes the greeting, when it is the only client.
+  ::testing::AssertionResult ConnectFirst(Client& client);
+
+  std::unique_ptr<ServerProcess> server_;
+};
+
+extern const std::string kGreeting;  // "Tobrel Ready\r\n"
+
+}  // namespace e2e
