@@ -50,6 +50,8 @@ struct TLSocket::Notifiers {
   std::unique_ptr<QSocketNotifier> write;  // only while the connection cannot take data
 };
 
+TLSocket::TLSocket(TLTCPComponent& owner) : owner_(owner) {}
+
 TLSocket::~TLSocket() {
   notifiers_.reset();  // unregister before the descriptor goes
   if (fd_ >= 0) ::close(fd_);

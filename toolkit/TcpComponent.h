@@ -41,10 +41,12 @@ class TLSocket {
   const std::string& GetPeerAddress() const { return peerAddress_; }
   bool Connected() const { return connected_; }
   bool CanSend() const { return canSend_; }
+  // The socket's descriptor; -1 once closed.
+  int Handle() const { return fd_; }
 
  private:
   friend class TLTCPComponent;
-  explicit TLSocket(TLTCPComponent& owner) : owner_(owner) {}
+  explicit TLSocket(TLTCPComponent& owner);
   TLTCPComponent& owner_;
   int fd_ = -1;
   std::string peerAddress_;
