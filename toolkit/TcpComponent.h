@@ -88,8 +88,9 @@ class TLTCPComponent : public TComponent {
   int SendMessage(const std::string& text);
   // True while at least one client connection is connected.
   bool Connected() const;
-  // Forced: shuts down and closes every connection and closes the listening
-  // socket, no OnDisconnect. Not forced: nothing to do for a server.
+  // Shuts down and closes every connection and closes the listening socket at
+  // once, no OnDisconnect; the endpoint is idle until the next Listen. A
+  // server has no gentler way, so `forced` changes nothing.
   void Disconnect(bool forced = false);
 
   bool Listening() const;
