@@ -1,16 +1,26 @@
 #pragma once
 // TForm: the top-level window. It raises OnCreate once constructed (by the
-// program), OnActivate at its first activation (asking the window system for
-// activation when first shown, since without a window manager X gives a new
-// window no focus), OnClose when asked to close (the close is refused when
-// the handler raises), OnDestroy when destroyed, and OnClick for a mouse
-// click on the form outside any child control.
+// program, through DoCreate), OnActivate at its first activation (asking the
+// window system for activation when first shown, since without a window
+// manager X gives a new window no focus), OnClose when asked to close (the
+// close is refused when the handler raises or sets caNone), OnDestroy when
+// destroyed, and OnClick for a mouse click on the form outside any child
+// control.
+//
+// A form is 320x240 (client area) at 682,115 until told otherwise; its
+// bounds are those of the client area on the screen.
 #include <functional>
+#include <string>
 
 #include "toolkit/Controls.h"
 
+class TFormWidget;
+
 class TForm : public TControl {
  public:
+  // What OnClose may ask for; every action but caNone lets the main window close.
+  enum TCloseAction { caNone = 0, caHide = 1, caFree = 2, caMinimize = 3 };
+
   // `cls` is the class entry of the derived form class (its property table).
   TForm(TComponent* owner, const TClassInfo& cls);
   ~TForm() override;
@@ -20,15 +30,44 @@ class TForm : public TControl {
   std::function<void(TForm* sender, int& closeAction)> OnClose;
   std::function<void(TForm* sender)> OnDestroy;
 
+  // Raises OnCreate; the program calls it once the form is built.
+  void DoCreate();
   // Shows the window and asks for activation.
   void Show();
-  // Asks the window to close: runs OnClose and, when it does not raise, ends the event loop.
+  // The window's close operation, as the close button: runs OnClose within
+  // the caller's event entry (its errors go to the caller and refuse the
+  // close) and, unless refused, hides the window and ends the event loop.
   void Close();
   bool Activated() const { return activated_; }
+
+  bool Visible() const override;
+  void SetVisible(bool visible) override;  // true: Show()
+  std::string GetText() const override;   // the window title
+  void SetText(const std::string& text) override;
+
+  bool AlphaBlend() const;
+  void SetAlphaBlend(bool blend);
+  int AlphaBlendValue() const;  // 255: opaque
+  void SetAlphaBlendValue(int value);
+  int PixelsPerInch() const;  // the screen's logical resolution
+  std::string WindowState() const;
+  bool AllowDropFiles() const;
+  void SetAllowDropFiles(bool allow);
+
+  TControlScrollBar HorzScrollBar, VertScrollBar;
+  TIcon Icon;
 
  protected:
   friend class TFormWidget;
   void HandleActivate();
   bool HandleClose();  // false: the close was refused
+  // Runs OnClose; false when it asked for caNone. Raises what the handler raises.
+  bool RunCloseHandler();
+  void ApplyOpacity();
+  bool FillsBackground() const override { return true; }
   bool activated_ = false;
+  bool closingByCode_ = false;
+
+ private:
+  TFormWidget* window_;
 };

@@ -1,0 +1,154 @@
+// TEdit and TMemo.
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpressionValidator>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include "toolkit/ClassInfos.h"
+#include "toolkit/StdCtrls.h"
+
+namespace {
+
+const int kTextKey = TControl::PropertyKey("Text");
+const int kTextHintKey = TControl::PropertyKey("TextHint");
+const int kLinesKey = TControl::PropertyKey("Lines");
+const int kWantReturnsKey = TControl::PropertyKey("WantReturns");
+
+// QLineEdit's own limit stands for "no limit".
+constexpr int kNoMaxLength = 32767;
+
+std::string Utf8(const QString& text) {
+  const QByteArray bytes = text.toUtf8();
+  return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+// Without WantReturns, Return (without Ctrl) is left to the window.
+class TMemoWidget : public QPlainTextEdit {
+ public:
+  TMemo* Owner = nullptr;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (isReturn && Owner && !Owner->WantReturns() && !(event->modifiers() & Qt::ControlModifier)) {
+      event->ignore();
+      return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+  }
+};
+
+}  // namespace
+
+TEdit::TEdit(TComponent* owner)
+    : TControl(owner, ClassInfoOf("TEdit"), new QLineEdit), edit_(static_cast<QLineEdit*>(widget_.data())) {
+  SetBounds(0, 0, 80, 23);
+  WatchMouseClicks(edit_);
+}
+
+std::string TEdit::GetText() const { return FromQt(kTextKey, edit_->text()); }
+void TEdit::SetText(const std::string& text) { edit_->setText(ToQt(kTextKey, text)); }
+
+bool TEdit::ReadOnly() const { return edit_->isReadOnly(); }
+void TEdit::SetReadOnly(bool readOnly) { edit_->setReadOnly(readOnly); }
+
+int TEdit::MaxLength() const { return edit_->maxLength() >= kNoMaxLength ? 0 : edit_->maxLength(); }
+void TEdit::SetMaxLength(int length) { edit_->setMaxLength(length <= 0 ? kNoMaxLength : length); }
+
+std::string TEdit::TextHint() const { return FromQt(kTextHintKey, edit_->placeholderText()); }
+void TEdit::SetTextHint(const std::string& hint) { edit_->setPlaceholderText(ToQt(kTextHintKey, hint)); }
+
+bool TEdit::NumbersOnly() const { return edit_->validator() != nullptr; }
+
+void TEdit::SetNumbersOnly(bool numbersOnly) {
+  if (numbersOnly == NumbersOnly()) return;
+  const QValidator* old = edit_->validator();
+  edit_->setValidator(numbersOnly ? new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit_) : nullptr);
+  delete old;
+}
+
+std::string TEdit::EchoMode() const {
+  switch (edit_->echoMode()) {
+    case QLineEdit::Password: return "emPassword";
+    case QLineEdit::NoEcho: return "emNone";
+    default: return "emNormal";
+  }
+}
+
+std::string TEdit::Alignment() const {
+  const Qt::Alignment h = edit_->alignment() & Qt::AlignHorizontal_Mask;
+  if (h & Qt::AlignRight) return "taRightJustify";
+  if (h & Qt::AlignHCenter) return "taCenter";
+  return "taLeftJustify";
+}
+
+void TEdit::AdjustSize() { SetHeight(edit_->sizeHint().height()); }
+
+TMemo::TMemo(TComponent* owner)
+    : TControl(owner, ClassInfoOf("TMemo"), new TMemoWidget),
+      memo_(static_cast<QPlainTextEdit*>(widget_.data())),
+      lines_(*this) {
+  static_cast<TMemoWidget*>(memo_)->Owner = this;
+  SetBounds(0, 0, 150, 90);
+  memo_->setTabChangesFocus(true);  // WantTabs is off
+  // ScrollBars is ssNone.
+  memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  WatchMouseClicks(memo_->viewport());
+}
+
+std::string TMemo::GetText() const { return FromQt(kLinesKey, memo_->toPlainText()); }
+void TMemo::SetText(const std::string& text) { memo_->setPlainText(ToQt(kLinesKey, text)); }
+
+std::string TMemo::SelText() const {
+  QString selected = memo_->textCursor().selectedText();
+  selected.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+  selected.replace(QChar::LineSeparator, QLatin1Char('\n'));
+  return Utf8(selected);
+}
+
+bool TMemo::ReadOnly() const { return memo_->isReadOnly(); }
+void TMemo::SetReadOnly(bool readOnly) { memo_->setReadOnly(readOnly); }
+bool TMemo::WantTabs() const { return !memo_->tabChangesFocus(); }
+void TMemo::SetWantTabs(bool want) { memo_->setTabChangesFocus(!want); }
+bool TMemo::WordWrap() const { return memo_->lineWrapMode() != QPlainTextEdit::NoWrap; }
+
+void TMemo::SetWordWrap(bool wrap) {
+  memo_->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+}
+
+bool TMemo::WantReturns() const { return StoredOrdinal(kWantReturnsKey, 1) != 0; }
+
+// The lines are the document's blocks; a last empty block (the text ends in a
+// line break) is no line of its own, and an empty memo has none.
+int TMemo::EntryCount() const {
+  const QTextDocument* document = memo_->document();
+  if (document->isEmpty()) return 0;
+  const int blocks = document->blockCount();
+  return document->lastBlock().text().isEmpty() ? blocks - 1 : blocks;
+}
+
+std::string TMemo::EntryAt(int index) const {
+  if (HasRawText(kLinesKey)) {
+    // Bytes that are not UTF-8, read back as written: cut the written text at its line feeds.
+    const std::string text = GetText();
+    size_t start = 0;
+    for (int i = 0; i < index; ++i) start = text.find('\n', start) + 1;
+    return text.substr(start, text.find('\n', start) - start);
+  }
+  return Utf8(memo_->document()->findBlockByNumber(index).text());
+}
+
+void TMemo::SetEntries(const std::vector<std::string>& entries) {
+  std::string text;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (i > 0) text += '\n';
+    text += entries[i];
+  }
+  // A last empty line needs a line break of its own to count.
+  if (!entries.empty() && entries.back().empty()) text += '\n';
+  SetText(text);
+}

@@ -1,0 +1,153 @@
+#include "toolkit/Forms.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEvent>
+#include <algorithm>
+#include <cmath>
+
+#include "toolkit/Application.h"
+
+// The form's window: passes activation and close requests to the form.
+class TFormWidget : public QWidget {
+ public:
+  explicit TFormWidget(TForm* form) : form_(form) {}
+  void Forget() { form_ = nullptr; }
+
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::WindowActivate && form_) form_->HandleActivate();
+    return QWidget::event(event);
+  }
+
+  void closeEvent(QCloseEvent* event) override {
+    if (!form_ || form_->closingByCode_ || form_->HandleClose())
+      event->accept();
+    else
+      event->ignore();
+  }
+
+ private:
+  TForm* form_;
+};
+
+namespace {
+
+const int kAlphaBlendKey = TControl::PropertyKey("AlphaBlend");
+const int kAlphaBlendValueKey = TControl::PropertyKey("AlphaBlendValue");
+
+// Runs a handler of the form as an event entry of its own (or inline within a running one).
+void RunHandler(const std::function<void()>& handler) {
+  if (Application)
+    Application->HandleEvent(handler);
+  else
+    handler();
+}
+
+}  // namespace
+
+TForm::TForm(TComponent* owner, const TClassInfo& cls)
+    : TControl(owner, cls, new TFormWidget(this)), window_(static_cast<TFormWidget*>(widget_.data())) {
+  SetBounds(682, 115, 320, 240);
+  WatchMouseClicks(window_);
+}
+
+TForm::~TForm() {
+  if (auto handler = std::move(OnDestroy)) {
+    OnDestroy = nullptr;
+    RunHandler([&] { handler(this); });
+  }
+  window_->Forget();  // the window may still get events while it goes
+}
+
+void TForm::DoCreate() {
+  if (auto handler = OnCreate) RunHandler([&] { handler(this); });
+}
+
+void TForm::Show() {
+  window_->show();
+  // Without a window manager X activates no window by itself.
+  window_->activateWindow();
+}
+
+void TForm::HandleActivate() {
+  if (activated_) return;  // only the first activation counts
+  activated_ = true;
+  RunOutsideEntries([this] {
+    if (auto handler = OnActivate) RunHandler([&] { handler(this); });
+  });
+}
+
+bool TForm::RunCloseHandler() {
+  int action = caFree;
+  if (auto handler = OnClose) handler(this, action);
+  return action != caNone;
+}
+
+void TForm::Close() {
+  if (!RunCloseHandler()) return;
+  closingByCode_ = true;
+  window_->close();
+  closingByCode_ = false;
+  QCoreApplication::quit();
+}
+
+bool TForm::HandleClose() {
+  if (Application && Application->InEvent()) {
+    // Asked from inside a running entry: close as an entry of its own once
+    // the loop is back, so that no error unwinds through the window system.
+    RunOutsideEntries([this] { RunHandler([this] { Close(); }); });
+    return false;
+  }
+  bool close = false;
+  RunHandler([&] { close = RunCloseHandler(); });
+  if (close) QCoreApplication::quit();
+  return close;
+}
+
+bool TForm::Visible() const { return window_->isVisible(); }
+
+void TForm::SetVisible(bool visible) {
+  visible_ = visible;
+  if (visible)
+    Show();
+  else
+    window_->hide();
+}
+
+std::string TForm::GetText() const { return FromQt(PropertyKey("Caption"), window_->windowTitle()); }
+
+void TForm::SetText(const std::string& text) { window_->setWindowTitle(ToQt(PropertyKey("Caption"), text)); }
+
+bool TForm::AlphaBlend() const { return StoredOrdinal(kAlphaBlendKey, 0) != 0; }
+
+void TForm::SetAlphaBlend(bool blend) {
+  StoreValue(kAlphaBlendKey, int64_t{blend});
+  ApplyOpacity();
+}
+
+int TForm::AlphaBlendValue() const { return static_cast<int>(StoredOrdinal(kAlphaBlendValueKey, 255)); }
+
+void TForm::SetAlphaBlendValue(int value) {
+  StoreValue(kAlphaBlendValueKey, int64_t{std::clamp(value, 0, 255)});
+  ApplyOpacity();
+}
+
+void TForm::ApplyOpacity() { window_->setWindowOpacity(AlphaBlend() ? AlphaBlendValue() / 255.0 : 1.0); }
+
+int TForm::PixelsPerInch() const {
+  const int dpi = window_->logicalDpiY();
+  return dpi > 0 ? dpi : 96;
+}
+
+std::string TForm::WindowState() const {
+  const Qt::WindowStates state = window_->windowState();
+  if (state & Qt::WindowMinimized) return "wsMinimized";
+  if (state & Qt::WindowFullScreen) return "wsFullScreen";
+  if (state & Qt::WindowMaximized) return "wsMaximized";
+  return "wsNormal";
+}
+
+bool TForm::AllowDropFiles() const { return window_->acceptDrops(); }
+
+void TForm::SetAllowDropFiles(bool allow) { window_->setAcceptDrops(allow); }
