@@ -1,5 +1,6 @@
 // The quit instruction, and the texts that look like it but are not.
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,8 @@ struct LookAlike {
   std::vector<std::string> logged;  // the messages it leads to, in order
   std::string reply;                // empty: no reply
 };
+
+void PrintTo(const LookAlike& c, std::ostream* out) { *out << Printable(c.sent); }
 
 class NotQuit : public ServerTest, public ::testing::WithParamInterface<LookAlike> {};
 

@@ -76,11 +76,15 @@ TEST(ServerRestart, SecondStartInTheSameDirectoryTruncatesTheLog) {
   if (HasFailure()) second.Describe(std::cerr);
 }
 
-// A listening socket on 0.0.0.0:1500 held by the test itself.
+// A listening socket on 0.0.0.0:1500 held by the test itself; the server's
+// address-reuse option does not let it bind a port that another socket listens on.
 class PortBlocker {
  public:
   PortBlocker() {
     fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Earlier tests leave connections in TIME_WAIT on port 1500.
+    int on = 1;
+    setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(Client::kPort);

@@ -76,6 +76,7 @@ std::ostream& operator<<(std::ostream& out, const ExitStatus& status) {
 ServerProcess::ServerProcess(fs::path workDir) : ownDir_(MakeTempDir()) {
   workDir_ = workDir.empty() ? ownDir_ / "cwd" : std::move(workDir);
   fs::create_directories(workDir_);
+  earlierLog_ = LogText();
   Start();
 }
 
@@ -164,7 +165,8 @@ std::string ServerProcess::StderrText() const { return ReadFile(ownDir_ / "stder
 ::testing::AssertionResult ServerProcess::WaitUntilListening(std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
   for (;;) {
-    auto messages = Messages();
+    const std::string log = LogText();
+    auto messages = log == earlierLog_ ? std::vector<std::string>{} : LogMessages(log);
     if (std::find(messages.begin(), messages.end(), "Server listening") != messages.end()) {
       return ::testing::AssertionSuccess();
     }

@@ -59,8 +59,9 @@ class ServerProcess {
   // Waits until the message has been logged at least count times.
   ::testing::AssertionResult WaitForMessageCount(const std::string& message, std::size_t count,
                                                  std::chrono::milliseconds timeout = 5s);
-  // Waits for "Server listening"; fails early when the process ends or the
-  // endpoint reports an error instead.
+  // Waits for "Server listening" in a log this server has written (a log left
+  // in the directory by an earlier run does not count); fails early when the
+  // process ends or the endpoint reports an error instead.
   ::testing::AssertionResult WaitUntilListening(std::chrono::milliseconds timeout = 10s);
 
   bool IsRunning();
@@ -77,6 +78,7 @@ class ServerProcess {
 
   std::filesystem::path ownDir_;  // created by this object: stdout, stderr, default work dir
   std::filesystem::path workDir_;
+  std::string earlierLog_;  // the log found in workDir_ before the start
   pid_t pid_ = -1;
   std::optional<ExitStatus> exit_;
   bool keep_ = false;

@@ -24,7 +24,9 @@ std::optional<std::string> FindWindow(const std::string& namePattern, std::chron
 
 std::optional<WindowGeometry> GetWindowGeometry(const std::string& windowId);
 
-// Moves the pointer to absolute screen coordinates and clicks the left button.
+// Moves the pointer to absolute screen coordinates and clicks the left button,
+// in one xdotool call: on Xvfb the pointer goes back to the middle of the
+// screen when the xdotool client that moved it disconnects.
 ::testing::AssertionResult ClickAt(int x, int y);
 
 // Gives the window the input focus, then presses the key (an X key name such
