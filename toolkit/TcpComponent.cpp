@@ -41,6 +41,7 @@ void RunEntry(const std::function<void()>& entry) {
     entry();
 }
 
+// Takes an errno; true when the call merely found nothing to do now.
 bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
 
 }  // namespace
