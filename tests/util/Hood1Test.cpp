@@ -50,10 +50,22 @@ std::string Find(const std::vector<std::string>& lines, const std::string& head)
 TEST(PropertyListing, OneLinePerPublishedProperty) {
   CatalogueInstances instances;
   const std::pair<std::string, size_t> cases[] = {
-      {"TButton", 62},   {"TComboBox", 83},   {"TScrollBar", 51},  {"TGroupBox", 70}, {"TMemo", 69},
-      {"TLabel", 59},    {"TCustomEdit", 15}, {"TWinControl", 15}, {"TGraphicControl", 15},
+      {"TButton", 62}, {"TComboBox", 83}, {"TScrollBar", 51}, {"TCustomEdit", 15}, {"TGraphicControl", 15},
   };
   for (const auto& [cls, count] : cases) EXPECT_EQ(Listing(instances.Make(cls)).size(), count) << cls;
+}
+
+TEST(PropertyListing, EveryCatalogueControlListsWithoutError) {
+  CatalogueInstances instances;
+  for (const char* cls : {"TScrollBar", "TGroupBox", "TComboBox", "TListBox", "TEdit", "TMemo", "TStaticText",
+                          "TButton", "TCheckBox", "TToggleBox", "TRadioButton", "TLabel", "TCustomScrollBar",
+                          "TWinControl", "TControl", "TCustomGroupBox", "TCustomComboBox", "TCustomListBox",
+                          "TCustomEdit", "TCustomMemo", "TCustomStaticText", "TCustomButton", "TButtonControl",
+                          "TCustomCheckBox", "TCustomLabel", "TGraphicControl"}) {
+    std::vector<std::string> lines;
+    EXPECT_NO_THROW(lines = Listing(instances.Make(cls))) << cls;
+    EXPECT_EQ(lines.size(), ClassInfoOf(cls).Props.size()) << cls;
+  }
 }
 
 TEST(PropertyListing, LinesFollowTheByteOrderOfTheNames) {
