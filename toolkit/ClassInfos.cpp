@@ -19,7 +19,7 @@ enum class TTableKind {
   Form1,            // the main window's 100
 };
 
-struct TClassSpec {
+struct TClassDecl {
   std::string_view Name;
   std::string_view Parent;  // empty for the root
   TTableKind Table;
@@ -29,7 +29,7 @@ struct TClassSpec {
 // Every class the toolkit knows, each listed after its parent. TForm stands
 // between TForm1 and TWinControl only to complete the chain; it is never
 // registered and instructions cannot reach it.
-const TClassSpec kClasses[] = {
+const TClassDecl kClasses[] = {
     {"TPersistent", "", TTableKind::Empty, false},
     {"TComponent", "TPersistent", TTableKind::Component, false},
     {"TLCLComponent", "TComponent", TTableKind::Component, false},
@@ -63,11 +63,11 @@ const TClassSpec kClasses[] = {
     {"TForm1", "TForm", TTableKind::Form1, true},
 };
 
-std::vector<std::string_view> TableOf(const TClassSpec& spec) {
-  switch (spec.Table) {
+std::vector<std::string_view> TableOf(const TClassDecl& decl) {
+  switch (decl.Table) {
     case TTableKind::Widget: {
       std::vector<std::string_view> names = SharedWidgetProperties().All();
-      const std::vector<std::string_view> own = WidgetAdditions(spec.Name)->All();
+      const std::vector<std::string_view> own = WidgetAdditions(decl.Name)->All();
       names.insert(names.end(), own.begin(), own.end());
       return names;
     }
@@ -93,7 +93,7 @@ struct TClassRecord {
 class TClassCatalogue {
  public:
   TClassCatalogue() {
-    for (const TClassSpec& spec : kClasses) Build(spec);
+    for (const TClassDecl& decl : kClasses) Build(decl);
   }
 
   const TClassInfo* Find(std::string_view name) const {
@@ -102,21 +102,21 @@ class TClassCatalogue {
   }
 
  private:
-  void Build(const TClassSpec& spec) {
-    TClassRecord& record = records_[spec.Name];
+  void Build(const TClassDecl& decl) {
+    TClassRecord& record = records_[decl.Name];
     TClassInfo& info = record.Info;
-    info.ClassName = std::string(spec.Name);
-    info.Parent = spec.Parent.empty() ? nullptr : Find(spec.Parent);
-    info.IsControl = spec.IsControl;
-    if (spec.IsControl) info.Create = ControlFactory(spec.Name);
-    for (std::string_view name : TableOf(spec)) {
-      const TPropertyType type = PropertyTypeOf(spec.Name, name);
+    info.ClassName = std::string(decl.Name);
+    info.Parent = decl.Parent.empty() ? nullptr : Find(decl.Parent);
+    info.IsControl = decl.IsControl;
+    if (decl.IsControl) info.Create = ControlFactory(decl.Name);
+    for (std::string_view name : TableOf(decl)) {
+      const TPropertyType type = PropertyTypeOf(decl.Name, name);
       TPropInfo& prop = record.Descriptors.emplace_back();
       prop.Name = std::string(name);
       prop.TypeName = std::string(type.TypeName);
       prop.Kind = type.Kind;
       if (type.Kind == TTypeKind::tkClass) prop.ValueClass = prop.TypeName;
-      BindPropertyAccess(spec.Name, prop);
+      BindPropertyAccess(decl.Name, prop);
       info.AddProp(&prop);
     }
   }
