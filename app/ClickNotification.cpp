@@ -1,16 +1,14 @@
 #include "app/ClickNotification.h"
 
-#include "toolkit/TypInfo.h"
+#include "toolkit/StdCtrls.h"
 
 std::string ClickNotification(TControl& sender) {
   std::string text = "click " + sender.Name();
-  const TClassInfo& cls = sender.ClassType();
-  if (cls.InheritsFrom("TComboBox")) {
-    text += " " + GetStrProp(sender, FindPropInfo(sender, "Text"));
-  } else if (cls.InheritsFrom("TListBox")) {
-    text += " " + std::to_string(GetOrdProp(sender, FindPropInfo(sender, "ItemIndex")));
-  } else if (cls.InheritsFrom("TMemo")) {
-    text += " ";  // the selected text is added once the memo exposes it
-  }
+  if (auto* combo = dynamic_cast<TComboBox*>(&sender))
+    text += " " + combo->Text();
+  else if (auto* list = dynamic_cast<TListBox*>(&sender))
+    text += " " + std::to_string(list->ItemIndex());
+  else if (auto* memo = dynamic_cast<TMemo*>(&sender))
+    text += " " + memo->SelText();
   return text;
 }

@@ -156,7 +156,7 @@ TEST_F(RegistryTest, AWidgetDestroyedByAnotherPathLeavesTheList) {
   EXPECT_EQ(list_->Count(), 1);
   EXPECT_EQ(list_->FindWinControl("Button1"), nullptr);
   EXPECT_EQ(Create("TEdit"), "Edit2");
-  delete list_->FindWinControl("Label1");
+  delete list_->FindWinControl("Label2");
   delete list_->FindWinControl("Edit2");
   EXPECT_EQ(list_->Count(), 0);
 }
