@@ -25,6 +25,7 @@ TEST_F(ErrorBox, OkKeepsTheServerServing) {
   ASSERT_TRUE(client.Send(kFailingSet));
   EXPECT_TRUE(client.ExpectBytes("OK\r\n"));
   ASSERT_TRUE(AnswerErrorBox("Return"));
+  EXPECT_TRUE(NoWindowWithin("^tobrel$")) << "the error box stays open after OK";
 
   EXPECT_TRUE(client.ExpectSilence());
   ASSERT_TRUE(client.Send("Foo a b"));

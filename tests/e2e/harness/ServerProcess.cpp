@@ -40,9 +40,11 @@ fs::path MakeTempDir() {
   return fs::path(buf.data());
 }
 
-// The environment of the test with the platform and locale pinned.
-std::vector<std::string> ServerEnvironment() {
-  const std::vector<std::string> pinned = {"QT_QPA_PLATFORM=xcb", "LC_ALL=C.UTF-8"};
+// The environment of the test with the platform, the locale and Qt's runtime
+// directory pinned.
+std::vector<std::string> ServerEnvironment(const fs::path& runtimeDir) {
+  const std::vector<std::string> pinned = {"QT_QPA_PLATFORM=xcb", "LC_ALL=C.UTF-8",
+                                           "XDG_RUNTIME_DIR=" + runtimeDir.string()};
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     std::string entry(*e);
@@ -101,7 +103,10 @@ void ServerProcess::Start() {
   const std::string out = (ownDir_ / "stdout.txt").string();
   const std::string err = (ownDir_ / "stderr.txt").string();
   const std::string cwd = workDir_.string();
-  std::vector<std::string> env = ServerEnvironment();
+  const fs::path runtimeDir = ownDir_ / "runtime";
+  fs::create_directories(runtimeDir);
+  fs::permissions(runtimeDir, fs::perms::owner_all, fs::perm_options::replace);
+  std::vector<std::string> env = ServerEnvironment(runtimeDir);
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);

@@ -27,11 +27,20 @@ constexpr auto kCommandTimeout = 5s;
 std::optional<std::string> FindWindow(const std::string& namePattern, std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
-    CommandResult r = RunCommand({"xdotool", "search", "--name", namePattern}, kCommandTimeout);
+    CommandResult r = RunCommand({"xdotool", "search", "--onlyvisible", "--name", namePattern}, kCommandTimeout);
     std::istringstream ids(r.output);
     std::string id;
     if (r.exitCode == 0 && ids >> id) return id;
     if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(50ms);
+  }
+}
+
+bool NoWindowWithin(const std::string& namePattern, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (!FindWindow(namePattern, 0ms)) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(50ms);
   }
 }

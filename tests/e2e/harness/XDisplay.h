@@ -18,9 +18,14 @@ struct WindowGeometry {
   int x = 0, y = 0, width = 0, height = 0;
 };
 
-// The first window whose name matches the regular expression, polled until
-// the timeout: "^Form1$" is the server's main window, "^tobrel$" its error box.
+// The first mapped window whose name matches the regular expression, polled
+// until the timeout: "^Form1$" is the server's main window, "^tobrel$" its
+// error box (Qt also keeps an unmapped 1x1 window named tobrel, which is
+// skipped).
 std::optional<std::string> FindWindow(const std::string& namePattern, std::chrono::milliseconds timeout = 5s);
+
+// True once no mapped window's name matches, polled until the timeout.
+bool NoWindowWithin(const std::string& namePattern, std::chrono::milliseconds timeout = 5s);
 
 std::optional<WindowGeometry> GetWindowGeometry(const std::string& windowId);
 
