@@ -1,0 +1,226 @@
+// The top-level window: its bounds and caption, the first activation, the
+// close request (refused when the handler raises) and destruction.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QWidget>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ControlFixture.h"
+#include "toolkit/ClassInfos.h"
+#include "toolkit/Exceptions.h"
+#include "toolkit/Forms.h"
+#include "toolkit/StdCtrls.h"
+
+namespace {
+
+class FormTest : public ApplicationFixture {
+ protected:
+  void SetUp() override {
+    ApplicationFixture::SetUp();
+    form_ = std::make_unique<TForm>(nullptr, ClassInfoOf("TForm1"));
+    form_->SetName("Form1");
+    form_->OnActivate = [this](TForm*) { ++activations_; };
+  }
+  void TearDown() override {
+    form_.reset();
+    ApplicationFixture::TearDown();
+  }
+
+  std::unique_ptr<TForm> form_;
+  int activations_ = 0;
+};
+
+TEST_F(FormTest, BoundsAndCaptionAtCreation) {
+  QWidget* window = form_->Widget();
+  EXPECT_TRUE(window->isWindow());
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(window->geometry(), QRect(682, 115, 320, 240));
+  EXPECT_EQ(Ord(*form_, "Left"), 682);
+  EXPECT_EQ(Ord(*form_, "Top"), 115);
+  EXPECT_EQ(Ord(*form_, "Width"), 320);
+  EXPECT_EQ(Ord(*form_, "Height"), 240);
+  EXPECT_EQ(Ord(*form_, "ClientWidth"), 320);
+  EXPECT_EQ(Ord(*form_, "ClientHeight"), 240);
+  EXPECT_EQ(Str(*form_, "Caption"), "") << "the derived class sets it";
+  SetStr(*form_, "Caption", "Form1");
+  EXPECT_EQ(window->windowTitle(), "Form1");
+  EXPECT_EQ(Str(*form_, "Name"), "Form1");
+}
+
+TEST_F(FormTest, ShownWindowKeepsItsClientArea) {
+  form_->Show();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(form_->Widget()->isVisible());
+  EXPECT_EQ(Ord(*form_, "Visible"), 1);
+  EXPECT_EQ(form_->Widget()->geometry(), QRect(682, 115, 320, 240));
+  SetOrd(*form_, "Left", 100);
+  SetOrd(*form_, "ClientWidth", 400);
+  EXPECT_EQ(form_->Widget()->geometry(), QRect(100, 115, 400, 240));
+  SetOrd(*form_, "Visible", 0);
+  EXPECT_FALSE(form_->Widget()->isVisible());
+}
+
+TEST_F(FormTest, WindowPropertiesReachTheWindow) {
+  EXPECT_EQ(Ord(*form_, "AlphaBlendValue"), 255);
+  SetOrd(*form_, "AlphaBlendValue", 128);
+  EXPECT_DOUBLE_EQ(form_->Widget()->windowOpacity(), 1.0) << "only while AlphaBlend is set";
+  SetOrd(*form_, "AlphaBlend", 1);
+  EXPECT_NEAR(form_->Widget()->windowOpacity(), 128 / 255.0, 0.01);
+  SetOrd(*form_, "AlphaBlend", 0);
+  EXPECT_DOUBLE_EQ(form_->Widget()->windowOpacity(), 1.0);
+  EXPECT_EQ(Ord(*form_, "PixelsPerInch"), form_->Widget()->logicalDpiY());
+  EXPECT_GT(Ord(*form_, "PixelsPerInch"), 0);
+  EXPECT_EQ(GetPropValue(*form_, "WindowState"), "wsNormal");
+  EXPECT_EQ(GetPropValue(*form_, "BorderStyle"), "bsSizeable");
+  EXPECT_EQ(GetPropValue(*form_, "Position"), "poDesigned");
+  EXPECT_EQ(GetPropValue(*form_, "BorderIcons"), "biSystemMenu,biMinimize,biMaximize");
+  EXPECT_EQ(Str(*form_, "LCLVersion"), "0.1.0.0");
+  EXPECT_NE(GetObjectProp(*form_, FindPropInfo(*form_, "HorzScrollBar")),
+            GetObjectProp(*form_, FindPropInfo(*form_, "VertScrollBar")));
+  EXPECT_EQ(GetObjectProp(*form_, FindPropInfo(*form_, "ActiveControl")), nullptr);
+  SetOrd(*form_, "Color", 0x00FF00);
+  EXPECT_EQ(form_->Widget()->palette().color(QPalette::Window), QColor(0, 255, 0));
+  EXPECT_TRUE(form_->Widget()->autoFillBackground());
+  SetOrd(*form_, "AllowDropFiles", 1);
+  EXPECT_TRUE(form_->Widget()->acceptDrops());
+}
+
+TEST_F(FormTest, OnActivateRunsAtTheFirstActivationOnly) {
+  int windowActivations = 0;
+  struct TCounter : QObject {
+    int& count;
+    explicit TCounter(int& c) : count(c) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::WindowActivate) ++count;
+      return false;
+    }
+  } counter(windowActivations);
+  form_->Widget()->installEventFilter(&counter);
+
+  EXPECT_FALSE(form_->Activated());
+  form_->Show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(activations_, 1);
+  EXPECT_TRUE(form_->Activated());
+
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  QCoreApplication::processEvents();
+  form_->Widget()->activateWindow();
+  QCoreApplication::processEvents();
+  EXPECT_GE(windowActivations, 2) << "the window really was activated again";
+  EXPECT_EQ(activations_, 1);
+}
+
+TEST_F(FormTest, ErrorInOnActivateShowsTheErrorBox) {
+  form_->OnActivate = [](TForm*) { throw EInOutError("File not found", 2); };
+  form_->Show();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(errorBoxes_.size(), 1u);
+  EXPECT_EQ(errorBoxes_[0].substr(0, 15), "File not found.");
+}
+
+TEST_F(FormTest, CloseRunsOnCloseAndHidesTheWindow) {
+  std::vector<TForm*> closed;
+  form_->OnClose = [&](TForm* sender, int& action) {
+    closed.push_back(sender);
+    EXPECT_EQ(action, TForm::caFree);
+  };
+  form_->Show();
+  form_->Close();
+  EXPECT_EQ(closed, std::vector<TForm*>{form_.get()});
+  EXPECT_FALSE(form_->Widget()->isVisible());
+}
+
+TEST_F(FormTest, CloseButtonRunsOnCloseAsAnEntry) {
+  int closes = 0;
+  form_->OnClose = [&](TForm*, int&) {
+    ++closes;
+    EXPECT_TRUE(Application->InEvent());
+  };
+  form_->Show();
+  EXPECT_TRUE(form_->Widget()->close());  // what the window's close button does
+  EXPECT_EQ(closes, 1);
+  EXPECT_FALSE(form_->Widget()->isVisible());
+}
+
+TEST_F(FormTest, RaisingOnCloseRefusesTheCloseAndShowsTheErrorBox) {
+  form_->OnClose = [](TForm*, int&) { throw EInOutError("I/O error 103", 103); };
+  form_->Show();
+  EXPECT_FALSE(form_->Widget()->close());
+  EXPECT_TRUE(form_->Widget()->isVisible()) << "the program keeps running";
+  ASSERT_EQ(errorBoxes_.size(), 1u);
+  EXPECT_EQ(errorBoxes_[0], TApplication::ErrorBoxText("I/O error 103"));
+
+  // The close operation called inside an entry (the quit instruction): the
+  // error ends that entry and refuses the close as well.
+  bool after = false;
+  Application->HandleEvent([&] {
+    form_->Close();
+    after = true;
+  });
+  EXPECT_FALSE(after);
+  EXPECT_TRUE(form_->Widget()->isVisible());
+  EXPECT_EQ(errorBoxes_.size(), 2u);
+}
+
+TEST_F(FormTest, CloseActionNoneKeepsTheWindowOpen) {
+  form_->OnClose = [](TForm*, int& action) { action = TForm::caNone; };
+  form_->Show();
+  form_->Close();
+  EXPECT_TRUE(form_->Widget()->isVisible());
+  EXPECT_FALSE(form_->Widget()->close());
+  EXPECT_TRUE(form_->Widget()->isVisible());
+}
+
+TEST_F(FormTest, CloseAskedInsideAnEntryWaitsForTheLoop) {
+  int closes = 0;
+  form_->OnClose = [&](TForm*, int&) { ++closes; };
+  form_->Show();
+  Application->HandleEvent([&] {
+    form_->Widget()->close();  // delivered by the window system while an entry runs
+    EXPECT_EQ(closes, 0);
+  });
+  QCoreApplication::processEvents();
+  EXPECT_EQ(closes, 1);
+  EXPECT_FALSE(form_->Widget()->isVisible());
+}
+
+TEST_F(FormTest, OnDestroyRunsBeforeTheComponentsGo) {
+  auto* button = dynamic_cast<TControl*>(ClassInfoOf("TButton").Create(form_.get()));
+  button->SetName("Button1");
+  button->SetParent(form_.get());
+  QPointer<QWidget> buttonWidget = button->Widget();
+  bool seenButton = false;
+  form_->OnDestroy = [&](TForm* sender) { seenButton = sender->FindComponent("Button1") != nullptr; };
+  form_.reset();
+  EXPECT_TRUE(seenButton);
+  EXPECT_TRUE(buttonWidget.isNull()) << "destroyed once, with its control";
+}
+
+TEST_F(FormTest, ClickOnTheFormOutsideChildren) {
+  std::vector<std::string> clicks;
+  form_->OnClick = [&](TControl* sender) { clicks.push_back(sender->Name()); };
+  auto* button = dynamic_cast<TControl*>(ClassInfoOf("TButton").Create(form_.get()));
+  button->SetName("Button1");
+  button->SetParent(form_.get());
+  button->OnClick = form_->OnClick;
+  form_->Show();
+  MouseClick(form_->Widget(), QPoint(300, 200));
+  MouseClick(button->Widget());
+  EXPECT_EQ(clicks, (std::vector<std::string>{"Form1", "Button1"}));
+}
+
+TEST_F(FormTest, DoCreateRunsOnCreate) {
+  std::vector<TForm*> created;
+  form_->OnCreate = [&](TForm* sender) { created.push_back(sender); };
+  form_->DoCreate();
+  EXPECT_EQ(created, std::vector<TForm*>{form_.get()});
+}
+
+}  // namespace
