@@ -57,6 +57,21 @@ TEST_F(Connection, TrailingBlanksAndControlBytesAreRemoved) {
   EXPECT_EQ(messages, (std::vector<std::string>{"Received: Foo a b", "command: Foo"}));
 }
 
+TEST_F(Connection, ReceivedBytesAreLoggedUnchanged) {
+  const std::string texts[] = {
+      "Foo \xc3\xa9\xe2\x82\xac b",  // UTF-8
+      "Foo \xff\xfe\x80 b",            // not UTF-8 at all
+      "Foo \x7f\x01x b",                // control bytes inside stay
+  };
+  Client client;
+  ASSERT_TRUE(ConnectFirst(client));
+  for (const auto& text : texts) {
+    ASSERT_TRUE(client.Send(text));
+    EXPECT_TRUE(client.ExpectBytes(kUnsupported)) << Printable(text);
+    EXPECT_TRUE(Server().WaitForMessage("Received: " + text, 2s)) << Printable(text);
+  }
+}
+
 TEST_F(Connection, LinesInOneWriteAreOneInstruction) {
   Client client;
   ASSERT_TRUE(ConnectFirst(client));

@@ -44,6 +44,19 @@ TEST_F(ServerStart, LogHoldsOneStampedLineServerListening) {
   EXPECT_LT(std::abs(age), 120.0) << "stamp " << line->stamp << " is not the local time of the start";
 }
 
+TEST_F(ServerStart, EveryLineOfASessionIsStamped) {
+  {
+    Client client;
+    ASSERT_TRUE(ConnectFirst(client));
+    ASSERT_TRUE(client.Send("Foo a b"));
+    ASSERT_TRUE(client.ExpectBytes("Unsupported command\r\n"));
+  }
+  ASSERT_TRUE(Server().WaitForMessage("Connection to client is down"));
+  const auto lines = SplitLogLines(Server().LogText());
+  EXPECT_GE(lines.size(), 7u);
+  for (const auto& line : lines) EXPECT_TRUE(SplitStamp(line)) << Printable(line);
+}
+
 TEST_F(ServerStart, WindowStandsAtItsStoredPlaceAndSize) {
   auto window = FindWindow("^Form1$");
   ASSERT_TRUE(window) << "no window named Form1";
