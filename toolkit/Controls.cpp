@@ -8,15 +8,22 @@
 
 #include "toolkit/Application.h"
 #include "toolkit/AsciiCase.h"
-#include "toolkit/ClassInfos.h"
 #include "toolkit/Exceptions.h"
 
 namespace {
 
-// Every live control by its widget, for finding the control a mouse press lands on.
+// Every live control by its widget, for finding the control a mouse press
+// lands on. Never destroyed, so that controls outliving static destruction
+// can still leave it.
 std::unordered_map<const QWidget*, TControl*>& WidgetControls() {
-  static std::unordered_map<const QWidget*, TControl*> controls;
-  return controls;
+  static auto* controls = new std::unordered_map<const QWidget*, TControl*>;
+  return *controls;
+}
+
+// Takes `item` out of `list`, looking from the end: children usually go last-made first.
+void EraseFromBack(std::vector<TControl*>& list, TControl* item) {
+  auto it = std::find(list.rbegin(), list.rend(), item);
+  if (it != list.rend()) list.erase(std::next(it).base());
 }
 
 struct TControlKeys {
@@ -140,8 +147,8 @@ void TControl::AddChild(TControl* child) {
 }
 
 void TControl::RemoveChild(TControl* child) {
-  children_.erase(std::remove(children_.begin(), children_.end(), child), children_.end());
-  tabList_.erase(std::remove(tabList_.begin(), tabList_.end(), child), tabList_.end());
+  EraseFromBack(children_, child);
+  EraseFromBack(tabList_, child);
 }
 
 void TControl::ChainTabOrder() {

@@ -33,6 +33,7 @@ class TFormWidget : public QWidget {
 
 namespace {
 
+const int kCaptionKey = TControl::PropertyKey("Caption");
 const int kAlphaBlendKey = TControl::PropertyKey("AlphaBlend");
 const int kAlphaBlendValueKey = TControl::PropertyKey("AlphaBlendValue");
 
@@ -115,9 +116,9 @@ void TForm::SetVisible(bool visible) {
     window_->hide();
 }
 
-std::string TForm::GetText() const { return FromQt(PropertyKey("Caption"), window_->windowTitle()); }
+std::string TForm::GetText() const { return FromQt(kCaptionKey, window_->windowTitle()); }
 
-void TForm::SetText(const std::string& text) { window_->setWindowTitle(ToQt(PropertyKey("Caption"), text)); }
+void TForm::SetText(const std::string& text) { window_->setWindowTitle(ToQt(kCaptionKey, text)); }
 
 bool TForm::AlphaBlend() const { return StoredOrdinal(kAlphaBlendKey, 0) != 0; }
 

@@ -13,6 +13,10 @@
 // TStaticText 65x17, TScrollBar 121x17; TLabel, TCheckBox and TRadioButton
 // are auto-sized to their text (the widget's size hint).
 //
+// The combo box keeps typed text exactly as typed: no completion unless
+// AutoComplete is set, and Return in its edit field adds no item. Captions
+// of labels and static texts are plain text, never markup.
+//
 // Click events: a button press (TButton); every change of the checked state,
 // by the user or by code (TCheckBox, TToggleBox); becoming checked
 // (TRadioButton); a selection change made by the user while ClickOnSelChange
