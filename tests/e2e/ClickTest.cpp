@@ -100,10 +100,14 @@ TEST_F(Click, ListBoxSendsTheIndexOfTheSelectedItem) {
   ASSERT_TRUE(ClickExpecting(second, "click ListBox1 1")) << "a click that leaves the selection as it was";
   EXPECT_TRUE(Say("get ListBox1 ItemIndex", "ItemIndex=1\r\n"));
 
+  // A change made with the keyboard counts as the user's too.
+  ASSERT_TRUE(PressKey("Down"));
+  EXPECT_TRUE(ReceivesExactly(client_, "click ListBox1 2")) << "after the Down key";
+
   // A selection made by the server raises no click.
   ASSERT_TRUE(Say("set ListBox1 ItemIndex=0", "OK\r\n"));
   ASSERT_TRUE(ClickExpecting(first, "click ListBox1 0"));
-  EXPECT_EQ(ClicksLogged("ListBox1"), 3u) << Printable(Server().LogText());
+  EXPECT_EQ(ClicksLogged("ListBox1"), 4u) << Printable(Server().LogText());
 }
 
 TEST_F(Click, ListBoxWithoutSelectionSendsMinusOne) {
@@ -128,6 +132,8 @@ TEST_P(ValueClick, SendsTheCurrentValue) {
   ASSERT_EQ(c.instructions.size(), c.replies.size());
   for (std::size_t i = 0; i < c.instructions.size(); ++i) ASSERT_TRUE(Say(c.instructions[i], c.replies[i]));
   EXPECT_TRUE(ClickExpecting(c.at, c.notification));
+  const std::string name = c.notification.substr(6, c.notification.find(' ', 6) - 6);
+  EXPECT_EQ(ClicksLogged(name), 1u) << Printable(Server().LogText());
 }
 
 INSTANTIATE_TEST_SUITE_P(

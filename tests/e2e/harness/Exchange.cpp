@@ -59,6 +59,12 @@ bool IsWhiteSpace(char c) { return static_cast<unsigned char>(c) <= 0x20; }
   return failure << " exited with " << r.exitCode;
 }
 
+::testing::AssertionResult PressKey(const std::string& key) {
+  CommandResult r = RunCommand({"xdotool", "key", key}, 5s);
+  if (!r.timedOut && r.exitCode == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "xdotool key " << key << (r.timedOut ? " timed out" : " failed");
+}
+
 std::size_t CountOf(const std::vector<std::string>& messages, const std::string& message) {
   return static_cast<std::size_t>(std::count(messages.begin(), messages.end(), message));
 }

@@ -39,6 +39,10 @@ inline constexpr int kFormHeight = 240;
 // A real left-button click at (x, y) of the main window's client area.
 ::testing::AssertionResult ClickInForm(int x, int y);
 
+// Presses a key (an X key name such as "Down") into whatever has the keyboard
+// focus, without moving the focus first.
+::testing::AssertionResult PressKey(const std::string& key);
+
 // How many log messages equal `message`.
 std::size_t CountOf(const std::vector<std::string>& messages, const std::string& message);
 
