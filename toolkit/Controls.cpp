@@ -89,7 +89,11 @@ class TControlLink : public QObject {
 };
 
 TControl::TControl(TComponent* owner, const TClassInfo& cls, QWidget* widget)
-    : TComponent(owner), class_(&cls), widget_(widget), link_(std::make_unique<TControlLink>(*this)) {
+    : TComponent(owner),
+      class_(&cls),
+      widget_(widget),
+      registeredWidget_(widget),
+      link_(std::make_unique<TControlLink>(*this)) {
   WidgetControls()[widget] = this;
 }
 
@@ -100,7 +104,7 @@ TControl::~TControl() {
   while (!children_.empty()) children_.back()->SetParent(nullptr);
   if (parent_) parent_->RemoveChild(this);
   parent_ = nullptr;
-  WidgetControls().erase(widget_.data());
+  WidgetControls().erase(registeredWidget_);
   delete widget_.data();
 }
 

@@ -191,6 +191,7 @@ class TControl : public TComponent {
     QString Shown;
   };
 
+  QWidget* const registeredWidget_;  // the key of this control in the widget map
   std::unique_ptr<TControlLink> link_;
   std::vector<TControl*> children_;
   std::vector<TControl*> tabList_;  // the windowed children in tab order

@@ -431,8 +431,9 @@ TEST_F(ControlsTest, ColorsShowInThePalette) {
       EXPECT_EQ(Ord(*control, "Color"), c.color) << w.cls;
       const QColor expected = c.shown.isValid() ? c.shown : QApplication::palette(control->Widget()).color(w.role);
       EXPECT_EQ(control->Widget()->palette().color(w.role), expected) << w.cls << " " << c.color;
-      if (w.role == QPalette::Window)
+      if (w.role == QPalette::Window) {
         EXPECT_EQ(control->Widget()->autoFillBackground(), c.shown.isValid()) << w.cls << " " << c.color;
+      }
     }
   }
 }
@@ -557,7 +558,9 @@ TEST_F(ControlsTest, EveryPropertyOfEveryClassReads) {
     TControl* control = Make(cls, "Fresh" + cls);
     for (const TPropInfo* prop : control->ClassType().Props) {
       EXPECT_NO_THROW(GetPropValue(*control, prop->Name)) << cls << "." << prop->Name;
-      if (prop->Kind != TTypeKind::tkMethod) EXPECT_TRUE(prop->Read) << cls << "." << prop->Name;
+      if (prop->Kind != TTypeKind::tkMethod) {
+        EXPECT_TRUE(prop->Read) << cls << "." << prop->Name;
+      }
     }
   }
   for (const TPropInfo* prop : form_->ClassType().Props)
