@@ -66,7 +66,9 @@ std::optional<WindowGeometry> GetWindowGeometry(const std::string& windowId) {
 }
 
 ::testing::AssertionResult ClickAt(int x, int y) {
-  return Run({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"});
+  // No --sync: it waits for the pointer to move and hangs when the pointer is
+  // already there (a second click at the same spot).
+  return Run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "sleep", "0.05", "click", "1"});
 }
 
 ::testing::AssertionResult PressKeyIn(const std::string& windowId, const std::string& key) {

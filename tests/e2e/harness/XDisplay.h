@@ -30,8 +30,7 @@ bool NoWindowWithin(const std::string& namePattern, std::chrono::milliseconds ti
 std::optional<WindowGeometry> GetWindowGeometry(const std::string& windowId);
 
 // Moves the pointer to absolute screen coordinates and clicks the left button,
-// in one xdotool call: on Xvfb the pointer goes back to the middle of the
-// screen when the xdotool client that moved it disconnects.
+// in one xdotool call, so nothing else can move the pointer in between.
 ::testing::AssertionResult ClickAt(int x, int y);
 
 // Gives the window the input focus, then presses the key (an X key name such
