@@ -37,6 +37,10 @@ const int kCaptionKey = TControl::PropertyKey("Caption");
 const int kAlphaBlendKey = TControl::PropertyKey("AlphaBlend");
 const int kAlphaBlendValueKey = TControl::PropertyKey("AlphaBlendValue");
 
+// Ends the event loop. Not quit(): in Qt 6 that first asks every other open
+// window (an error box) to close, and a window refusing it cancels the end.
+void EndEventLoop() { QCoreApplication::exit(0); }
+
 // Runs a handler of the form as an event entry of its own (or inline within a running one).
 void RunHandler(const std::function<void()>& handler) {
   if (Application)
@@ -90,7 +94,7 @@ void TForm::Close() {
   closingByCode_ = true;
   window_->close();
   closingByCode_ = false;
-  QCoreApplication::quit();
+  EndEventLoop();
 }
 
 bool TForm::HandleClose() {
@@ -102,7 +106,7 @@ bool TForm::HandleClose() {
   }
   bool close = false;
   RunHandler([&] { close = RunCloseHandler(); });
-  if (close) QCoreApplication::quit();
+  if (close) EndEventLoop();
   return close;
 }
 
