@@ -13,7 +13,7 @@ TForm1* Form1 = nullptr;
 
 TForm1::TForm1() : TForm(nullptr, ClassInfoOf("TForm1")) {
   LoadFormDescription(*this);
-  if (OnCreate) OnCreate(this);
+  DoCreate();
 }
 
 TForm1::~TForm1() {

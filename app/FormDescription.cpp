@@ -4,10 +4,8 @@
 
 void LoadFormDescription(TForm1& form) {
   form.SetName(TFormDescription::Name);
-  QWidget* window = form.Widget();
-  window->setWindowTitle(QString::fromUtf8(TFormDescription::Caption));
-  window->move(TFormDescription::Left, TFormDescription::Top);
-  window->resize(TFormDescription::Width, TFormDescription::Height);
+  form.SetBounds(TFormDescription::Left, TFormDescription::Top, TFormDescription::Width, TFormDescription::Height);
+  form.SetText(TFormDescription::Caption);
 
   form.Server = new TLTCPComponent(&form);
   TLTCPComponent& server = *form.Server;
@@ -17,7 +15,6 @@ void LoadFormDescription(TForm1& form) {
   server.Timeout = TFormDescription::ServerTimeout;
   server.ReuseAddress = TFormDescription::ServerReuseAddress;
 
-  using namespace std::placeholders;
   form.OnActivate = [&form](TForm* sender) { form.FormActivate(sender); };
   form.OnClick = [&form](TControl* sender) { form.FormClick(sender); };
   form.OnClose = [&form](TForm* sender, int& action) { form.FormClose(sender, action); };
