@@ -1,0 +1,570 @@
+// The server's benchmarks. Each one starts the server it measures (and the
+// baselines it compares with) as child processes, so it must run where port
+// 1500 is free: bench/run puts it in a network namespace of its own.
+//
+//   tobrel-bench roundtrip --server PATH --floor PATH [--qtfloor PATH] [--rounds N] [--iterations N]
+//   tobrel-bench scale     --server PATH [--sizes 100,1000,10000,50000] [--samples N] [--cycles N]
+//   tobrel-bench large     --server PATH --floor PATH [--reps N]
+//   tobrel-bench startup   --server PATH --floor PATH [--qtfloor PATH] [--starts N]
+//   tobrel-bench logshare  --server PATH --floor PATH --disk DIR --tmpfs DIR [--rounds N]
+//
+// Common options: --workdir DIR (the server's working directory, where its
+// log lands), --platform offscreen|xvfb (xvfb: QT_QPA_PLATFORM=xcb, the
+// caller provides DISPLAY).
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "BenchSupport.h"
+
+using namespace bench;
+
+namespace {
+
+// One server the mix is sent to: the server under test checks every reply,
+// a floor answers "OK\r\n" to everything.
+struct TTarget {
+  std::string label;
+  TClient* client;
+  bool checked;  // the server under test: replies must be exact
+  TSamples samples;
+  long mismatches = 0;
+  std::string firstMismatch;
+};
+
+// Sends one instruction, records its round trip under `kind` and, for the
+// server under test, compares the reply with `expected`.
+void Step(TTarget& target, const std::string& kind, const std::string& text, const std::string& expected,
+          bool record) {
+  double micros = 0;
+  const std::string reply = target.client->Exchange(text, &micros);
+  if (record) target.samples.Add(kind, micros);
+  const std::string& want = target.checked ? expected : std::string("OK\r\n");
+  if (reply != want) {
+    if (target.mismatches++ == 0) {
+      std::string& note = target.firstMismatch;
+      note.append("[").append(text, 0, 80).append("] -> [").append(reply, 0, 80);
+      note.append("] expected [").append(want, 0, 80).append("]");
+    }
+  }
+}
+
+// The widgets one round of the mix creates, in order. On a server whose list
+// is empty they are named Button1, Label2, ListBox3, Edit4, Memo5, CheckBox6.
+struct TWidgetSpec {
+  const char* cls;
+  const char* props;
+  const char* name;
+};
+const TWidgetSpec kMixWidgets[] = {
+    {"TButton", "{Caption=Go,Left=10,Top=10}", "Button1"},
+    {"TLabel", "{Caption=Hello,Left=10,Top=80}", "Label2"},
+    {"TListBox", "{Left=160,Top=10,Width=90,Height=80}", "ListBox3"},
+    {"TEdit", "{Text=abc,Left=10,Top=110}", "Edit4"},
+    {"TMemo", "{Left=160,Top=110,Width=90,Height=60}", "Memo5"},
+    {"TCheckBox", "{Caption=Tick,Left=10,Top=150}", "CheckBox6"},
+};
+
+// One round of the realistic mix: create the widgets, then `iterations`
+// times each kind of set and get on captions, positions, texts and list
+// items, then destroy them all. The widgets do not overlap.
+void MixRound(TTarget& target, int iterations, bool record) {
+  for (const TWidgetSpec& w : kMixWidgets)
+    Step(target, "create", std::string("create ") + w.cls + " " + w.props, std::string(w.name) + "\r\n", record);
+  for (int i = 0; i < iterations; ++i) {
+    const std::string n = std::to_string(i);
+    // The button moves within its own corner of the form, as on a real form
+    // where controls do not overlap.
+    const std::string x = std::to_string(10 + i % 47), y = std::to_string(10 + i % 31);
+    Step(target, "set Caption", "set Button1 Caption=Go" + n, "OK\r\n", record);
+    Step(target, "get Caption", "get Button1 Caption", "Caption=Go" + n + "\r\n", record);
+    Step(target, "set Left,Top", "set Button1 {Left=" + x + ",Top=" + y + "}", "OK\r\n", record);
+    Step(target, "get Left,Top", "get Button1 Left,Top", "Left=" + x + ",Top=" + y + "\r\n", record);
+    Step(target, "set label", "set Label2 Caption=Hello" + n, "OK\r\n", record);
+    Step(target, "get label", "get Label2 Caption", "Caption=Hello" + n + "\r\n", record);
+    Step(target, "set Text", "set Edit4 Text=abc" + n, "OK\r\n", record);
+    Step(target, "get Text", "get Edit4 Text", "Text=abc" + n + "\r\n", record);
+    Step(target, "set items", "set ListBox3 Items.CommaText=\"red,green,blue,item" + n + "\"", "OK\r\n", record);
+    Step(target, "get items", "get ListBox3 Items.CommaText", "\"Items.CommaText=red,green,blue,item" + n + "\"\r\n",
+         record);
+  }
+  for (const TWidgetSpec& w : kMixWidgets)
+    Step(target, "destroy", std::string("destroy ") + w.name + " x", "Widget destroyed\r\n", record);
+}
+
+bool StartFloor(const std::string& binary, int port, TChild& child, TClient& client) {
+  if (!child.Start({binary, std::to_string(port)}, "/", {"QT_QPA_PLATFORM=offscreen"})) return false;
+  if (!client.Connect(static_cast<uint16_t>(port), 20000)) return false;
+  return client.ReadReply() == "Tobrel Ready\r\n";
+}
+
+void StopFloor(TChild& child, TClient& client) {
+  client.Send("quit");
+  client.Close();
+  child.WaitOrKill(3000);
+}
+
+void PrintRow(const std::vector<std::string>& cells, const std::vector<int>& widths) {
+  std::string line;
+  for (size_t i = 0; i < cells.size(); ++i) {
+    std::string cell = cells[i];
+    const int w = i < widths.size() ? widths[i] : 10;
+    if (static_cast<int>(cell.size()) < w) cell = (i == 0 ? cell + std::string(w - cell.size(), ' ')
+                                                          : std::string(w - cell.size(), ' ') + cell);
+    line += cell + "  ";
+  }
+  std::printf("%s\n", line.c_str());
+}
+
+bool ReportMismatches(const std::vector<TTarget*>& targets) {
+  bool clean = true;
+  for (TTarget* t : targets)
+    if (t->mismatches) {
+      clean = false;
+      std::printf("!! %s: %ld unexpected replies; first: %s\n", t->label.c_str(), t->mismatches,
+                  t->firstMismatch.c_str());
+    }
+  return clean;
+}
+
+// ---------------------------------------------------------------- roundtrip
+
+int RoundTrip(const TOptions& options) {
+  const TServerSetup setup = ServerSetupFrom(options);
+  const int rounds = static_cast<int>(options.GetInt("rounds", 5));
+  const int iterations = static_cast<int>(options.GetInt("iterations", 500));
+  const std::string qtFloorBinary = options.Get("qtfloor", "");
+
+  TChild floorChild, qtChild, serverChild;
+  TClient floorClient, qtClient, serverClient;
+  if (!StartFloor(options.Get("floor", ""), 1501, floorChild, floorClient)) {
+    std::fprintf(stderr, "floor server did not start\n");
+    return 2;
+  }
+  const bool withQt = !qtFloorBinary.empty() && StartFloor(qtFloorBinary, 1502, qtChild, qtClient);
+  if (!StartServer(setup, serverChild, serverClient)) return 2;
+
+  TTarget floorTarget{"floor", &floorClient, false, {}, 0, {}};
+  TTarget qtTarget{"qt floor", &qtClient, false, {}, 0, {}};
+  TTarget serverTarget{"tobrel", &serverClient, true, {}, 0, {}};
+  std::vector<TTarget*> targets{&floorTarget};
+  if (withQt) targets.push_back(&qtTarget);
+  targets.push_back(&serverTarget);
+
+  // Round 0 warms every server up and is not counted. The servers take turns
+  // round by round, in a rotating order, so drift of the machine spreads over all.
+  for (int round = 0; round <= rounds; ++round)
+    for (size_t k = 0; k < targets.size(); ++k)
+      MixRound(*targets[(k + static_cast<size_t>(round)) % targets.size()], iterations, round > 0);
+
+  const long rss = ResidentKiB(serverChild.pid);
+  StopServer(serverChild, serverClient);
+  if (withQt) StopFloor(qtChild, qtClient);
+  StopFloor(floorChild, floorClient);
+
+  std::printf("Round trip, one instruction at a time over loopback (TCP_NODELAY); %d rounds of %d iterations;"
+              " platform %s; server log in %s\n",
+              rounds, iterations, options.Get("platform", "offscreen").c_str(), setup.workDir.c_str());
+  std::printf("floor: single-threaded epoll server answering every read with \"OK\\r\\n\"%s\n",
+              withQt ? "; qt floor: the same in a Qt Widgets program through QSocketNotifier" : "");
+  std::printf("all times in microseconds\n\n");
+  std::vector<int> widths{14, 7, 8, 8, 8, 8, 8, 9, 9};
+  std::vector<std::string> head{"kind", "count", "floor", "qtfloor", "median", "p99", "max", "x floor", "p99 x fl"};
+  PrintRow(head, widths);
+  double worstKind = 0;
+  std::string worstKindName;
+  auto row = [&](const std::string& name, const std::vector<double>& fl, const std::vector<double>& qt,
+                 const std::vector<double>& sv) {
+    const TSummary f = Summarize(fl), q = Summarize(qt), s = Summarize(sv);
+    PrintRow({name, std::to_string(s.count), Fixed(f.median), withQt ? Fixed(q.median) : "-", Fixed(s.median),
+              Fixed(s.p99), Fixed(s.max), Ratio(s.median, f.median), Ratio(s.p99, f.p99)},
+             widths);
+    return s.median / f.median;
+  };
+  for (const std::string& kind : serverTarget.samples.Kinds()) {
+    const double r = row(kind, floorTarget.samples.Of(kind), qtTarget.samples.Of(kind), serverTarget.samples.Of(kind));
+    if (r > worstKind) worstKind = r, worstKindName = kind;
+  }
+  const TSummary f = Summarize(floorTarget.samples.All()), s = Summarize(serverTarget.samples.All());
+  row("all", floorTarget.samples.All(), qtTarget.samples.All(), serverTarget.samples.All());
+  std::printf("\nfloor all: median %.1f p99 %.1f max %.1f", f.median, f.p99, f.max);
+  if (withQt) {
+    const TSummary q = Summarize(qtTarget.samples.All());
+    std::printf("; qt floor all: median %.1f p99 %.1f max %.1f (%s of the floor)", q.median, q.p99, q.max,
+                Ratio(q.median, f.median).c_str());
+  }
+  std::printf("\nserver resident memory at the end: %ld KiB\n\n", rss);
+  std::printf("target median <= 1.5x floor (aim 1.3x): %s (%s)\n", s.median <= 1.5 * f.median ? "met" : "NOT met",
+              Ratio(s.median, f.median).c_str());
+  std::printf("target p99 <= 3x floor p99:             %s (%s)\n", s.p99 <= 3 * f.p99 ? "met" : "NOT met",
+              Ratio(s.p99, f.p99).c_str());
+  std::printf("target every kind <= 2x its floor:      %s (worst: %s at %.2fx)\n", worstKind <= 2 ? "met" : "NOT met",
+              worstKindName.c_str(), worstKind);
+  return ReportMismatches(targets) ? 0 : 1;
+}
+
+// ---------------------------------------------------------------- scale
+
+struct TScaleResult {
+  int size;
+  TSummary create, find, set, destroy;
+  double kibPerWidget;
+};
+
+int Scale(const TOptions& options) {
+  const TServerSetup setup = ServerSetupFrom(options);
+  std::vector<int> sizes;
+  {
+    std::stringstream list(options.Get("sizes", "100,1000,10000,50000"));
+    std::string item;
+    while (std::getline(list, item, ',')) sizes.push_back(std::stoi(item));
+  }
+  const int samples = static_cast<int>(options.GetInt("samples", 2000));
+  const long cycles = options.GetInt("cycles", 100000);
+  std::mt19937 random(1500);
+  std::vector<TScaleResult> results;
+  long mismatches = 0;
+  std::string firstMismatch;
+  auto expect = [&](const std::string& text, const std::string& reply, const std::string& want) {
+    if (reply != want && mismatches++ == 0) firstMismatch = "[" + text + "] -> [" + reply + "]";
+  };
+
+  for (int size : sizes) {
+    TChild child;
+    TClient client;
+    if (!StartServer(setup, child, client)) return 2;
+    // Settle the allocator and Qt's caches with one widget made and gone.
+    expect("warm", client.Exchange("create TButton {Caption=b,Left=1,Top=1}"), "Button1\r\n");
+    expect("warm", client.Exchange("destroy Button1 x"), "Widget destroyed\r\n");
+    const long before = ResidentKiB(child.pid);
+    std::vector<double> create, find, set, destroy;
+    for (int i = 1; i <= size; ++i) {
+      const std::string text = "create TButton {Caption=b,Left=" + std::to_string((i * 7) % 300) +
+                               ",Top=" + std::to_string((i * 13) % 220) + "}";
+      double t = 0;
+      expect(text, client.Exchange(text, &t), "Button" + std::to_string(i) + "\r\n");
+      create.push_back(t);
+    }
+    const long after = ResidentKiB(child.pid);
+    std::uniform_int_distribution<int> pick(1, size);
+    for (int k = 0; k < samples; ++k) {
+      const std::string name = "Button" + std::to_string(pick(random));
+      double t = 0;
+      const std::string text = "set " + name + " Caption=s" + std::to_string(k);
+      expect(text, client.Exchange(text, &t), "OK\r\n");
+      set.push_back(t);
+      const std::string query = "get " + name + " Caption";
+      expect(query, client.Exchange(query, &t), "Caption=s" + std::to_string(k) + "\r\n");
+      find.push_back(t);
+    }
+    std::vector<int> order(static_cast<size_t>(size));
+    for (int i = 0; i < size; ++i) order[static_cast<size_t>(i)] = i + 1;
+    std::shuffle(order.begin(), order.end(), random);
+    for (int i : order) {
+      const std::string text = "destroy Button" + std::to_string(i) + " x";
+      double t = 0;
+      expect(text, client.Exchange(text, &t), "Widget destroyed\r\n");
+      destroy.push_back(t);
+    }
+    StopServer(child, client);
+    results.push_back({size, Summarize(create), Summarize(find), Summarize(set), Summarize(destroy),
+                       static_cast<double>(after - before) / size});
+  }
+
+  std::printf("Scale: N buttons created, %d random get and set of their captions, all destroyed in random order;"
+              " platform %s\nmicroseconds per instruction, median (mean)\n\n",
+              samples, options.Get("platform", "offscreen").c_str());
+  std::vector<int> widths{8, 16, 16, 16, 16, 12};
+  PrintRow({"N", "create", "get (find)", "set", "destroy", "KiB/widget"}, widths);
+  auto cell = [](const TSummary& s) { return Fixed(s.median) + " (" + Fixed(s.mean) + ")"; };
+  for (const TScaleResult& r : results)
+    PrintRow({std::to_string(r.size), cell(r.create), cell(r.find), cell(r.set), cell(r.destroy),
+              Fixed(r.kibPerWidget, 2)},
+             widths);
+  if (results.size() >= 2) {
+    const TScaleResult& a = results.front();
+    const TScaleResult& b = results.back();
+    auto ratio = [](const TSummary& x, const TSummary& y) {
+      return Ratio(x.median, y.median) + " (" + Ratio(x.mean, y.mean) + ")";
+    };
+    PrintRow({std::to_string(b.size) + "/" + std::to_string(a.size), ratio(b.create, a.create),
+              ratio(b.find, a.find), ratio(b.set, a.set), ratio(b.destroy, a.destroy), ""},
+             widths);
+    double worst = 0;
+    for (auto [x, y] : {std::pair{b.create, a.create}, {b.find, a.find}, {b.set, a.set}, {b.destroy, a.destroy}})
+      worst = std::max(worst, x.median / y.median);
+    std::printf("\ntarget %d vs %d <= 1.3x per instruction (medians): %s (worst %.2fx)\n", b.size, a.size,
+                worst <= 1.3 ? "met" : "NOT met", worst);
+    std::printf("resident memory per widget at N=%d: %.2f KiB (peer ~8 KB per button; aim <= 4 KiB: %s)\n", b.size,
+                b.kibPerWidget, b.kibPerWidget <= 4.0 ? "met" : "NOT met");
+  }
+
+  if (cycles > 0) {
+    TChild child;
+    TClient client;
+    if (!StartServer(setup, child, client)) return 2;
+    std::printf("\nCreate/destroy cycles (one button made and destroyed per cycle):\n");
+    const long checkpoint = std::max(1L, cycles / 10);
+    long start = 0;
+    std::vector<double> times;
+    for (long c = 0; c <= cycles; ++c) {
+      if (c % checkpoint == 0) {
+        const long rss = ResidentKiB(child.pid);
+        if (c == 0) start = rss;
+        std::printf("  after %7ld cycles: VmRSS %ld KiB\n", c, rss);
+      }
+      if (c == cycles) break;
+      double t1 = 0, t2 = 0;
+      expect("cycle create", client.Exchange("create TButton {Caption=c,Left=5,Top=5}", &t1), "Button1\r\n");
+      expect("cycle destroy", client.Exchange("destroy Button1 x", &t2), "Widget destroyed\r\n");
+      times.push_back(t1 + t2);
+    }
+    const long end = ResidentKiB(child.pid);
+    StopServer(child, client);
+    const TSummary s = Summarize(times);
+    std::printf("RSS start %ld KiB, end %ld KiB (%+ld KiB over %ld cycles, %.3f bytes per cycle); cycle median %.1f us\n",
+                start, end, end - start, cycles, 1024.0 * static_cast<double>(end - start) / static_cast<double>(cycles),
+                s.median);
+  }
+  if (mismatches) {
+    std::printf("!! %ld unexpected replies; first: %s\n", mismatches, firstMismatch.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------- large
+
+// Comma-text of short numbered lines, `bytes` long, without blanks, commas
+// or quotes inside the lines, so it travels between one pair of quotes.
+std::string LinesOfSize(size_t bytes) {
+  std::string text;
+  text.reserve(bytes + 16);
+  for (int i = 0; text.size() < bytes; ++i) {
+    if (!text.empty()) text += ',';
+    char line[16];
+    std::snprintf(line, sizeof line, "L%06d", i);
+    text += line;
+  }
+  text.resize(bytes);
+  if (text.back() == ',') text.back() = 'x';
+  return text;
+}
+
+int Large(const TOptions& options) {
+  const TServerSetup setup = ServerSetupFrom(options);
+  const int reps = static_cast<int>(options.GetInt("reps", 20));
+  const std::string prefix = "set Memo1 Lines.CommaText=\"";
+  // The largest instruction that one read can hold: 262,144 bytes in all.
+  const size_t largest = 262144 - prefix.size() - 1 - 64;
+  const std::vector<std::pair<std::string, size_t>> sizes{
+      {"1 KiB", 1024}, {"16 KiB", 16 * 1024}, {"64 KiB", 64 * 1024}, {"256 KiB", largest}};
+
+  TChild floorChild, child;
+  TClient floorClient, client;
+  if (!StartFloor(options.Get("floor", ""), 1501, floorChild, floorClient)) return 2;
+  if (!StartServer(setup, child, client)) return 2;
+  if (client.Exchange("create TMemo {Left=10,Top=10,Width=200,Height=100}") != "Memo1\r\n") {
+    std::fprintf(stderr, "memo not created\n");
+    return 2;
+  }
+  std::printf("Large instructions: Lines.CommaText of a memo, set then read back with get; %d repetitions; "
+              "platform %s\nmicroseconds, median\n\n",
+              reps, options.Get("platform", "offscreen").c_str());
+  std::vector<int> widths{9, 9, 10, 10, 10, 10, 10, 10, 9};
+  PrintRow({"size", "bytes", "floor set", "set", "set/KiB", "get", "get/KiB", "both/KiB", "split"}, widths);
+  double firstPerKiB = 0, lastPerKiB = 0;
+  long failures = 0;
+  for (const auto& [label, bytes] : sizes) {
+    const std::string lines = LinesOfSize(bytes);
+    const std::string instruction = prefix + lines + "\"";
+    const std::string expected = "\"Lines.CommaText=" + lines + "\"\r\n";
+    std::vector<double> floorSet, set, get;
+    int split = 0;
+    for (int r = 0; r < reps + 1; ++r) {
+      double tf = 0, ts = 0, tg = 0;
+      const std::string fr = floorClient.Exchange(instruction, &tf);
+      // A floor that got the instruction in more than one read answers more than once.
+      std::string extra = floorClient.Drain(2);
+      const std::string sr = client.Exchange(instruction, &ts);
+      std::string late = client.Drain(2);  // nothing is expected here
+      const std::string gr = client.Exchange("get Memo1 Lines.CommaText", &tg, 20000);
+      const bool ok = sr == "OK\r\n" && gr == expected && late.empty();
+      if (!ok) ++split;
+      if (fr != "OK\r\n" || !extra.empty()) ++split;
+      if (r == 0 || !ok) continue;  // the first is warm-up
+      floorSet.push_back(tf);
+      set.push_back(ts);
+      get.push_back(tg);
+    }
+    failures += split;
+    const double kib = static_cast<double>(instruction.size()) / 1024.0;
+    const TSummary fs = Summarize(floorSet), s = Summarize(set), g = Summarize(get);
+    const double both = (s.median + g.median) / kib;
+    if (firstPerKiB == 0) firstPerKiB = both;
+    lastPerKiB = both;
+    PrintRow({label, std::to_string(instruction.size()), Fixed(fs.median), Fixed(s.median), Fixed(s.median / kib, 2),
+              Fixed(g.median), Fixed(g.median / kib, 2), Fixed(both, 2), std::to_string(split)},
+             widths);
+  }
+  StopServer(child, client);
+  StopFloor(floorChild, floorClient);
+  std::printf("\ngrowth of the time per KiB, largest vs 1 KiB: %s (linear or better: <= 1.0x plus noise: %s)\n",
+              Ratio(lastPerKiB, firstPerKiB).c_str(), lastPerKiB <= 1.2 * firstPerKiB ? "met" : "NOT met");
+  if (failures) std::printf("!! %ld exchanges were not one read per instruction or gave a wrong reply\n", failures);
+  return failures ? 1 : 0;
+}
+
+// ---------------------------------------------------------------- startup
+
+// From just before fork to the greeting read on a connected socket.
+double TimeToGreeting(const std::vector<std::string>& argv, const std::string& cwd,
+                      const std::vector<std::string>& env, uint16_t port, TChild& child, TClient& client) {
+  const double start = NowMicros();
+  if (!child.Start(argv, cwd, env)) return -1;
+  for (;;) {
+    if (client.Connect(port, 0)) break;
+    if (!child.Running()) return -1;
+    if (NowMicros() - start > 20e6) return -1;
+    usleep(100);
+  }
+  if (client.ReadReply() != "Tobrel Ready\r\n") return -1;
+  return NowMicros() - start;
+}
+
+int Startup(const TOptions& options) {
+  const TServerSetup setup = ServerSetupFrom(options);
+  const int starts = static_cast<int>(options.GetInt("starts", 20));
+  const std::string floor = options.Get("floor", ""), qtFloor = options.Get("qtfloor", "");
+  std::vector<double> server, floorTimes, qtTimes;
+  for (int i = 0; i < starts + 1; ++i) {  // the first start fills the page cache and is not counted
+    {
+      TChild child;
+      TClient client;
+      const double t = TimeToGreeting({setup.binary}, setup.workDir, setup.env, 1500, child, client);
+      StopServer(child, client);
+      if (t < 0) {
+        std::fprintf(stderr, "server start %d failed\n", i);
+        return 2;
+      }
+      if (i > 0) server.push_back(t);
+    }
+    {
+      TChild child;
+      TClient client;
+      const double t = TimeToGreeting({floor, "1501"}, "/", {}, 1501, child, client);
+      StopFloor(child, client);
+      if (i > 0 && t > 0) floorTimes.push_back(t);
+    }
+    if (!qtFloor.empty()) {
+      TChild child;
+      TClient client;
+      const double t = TimeToGreeting({qtFloor, "1502"}, "/", setup.env, 1502, child, client);
+      StopFloor(child, client);
+      if (i > 0 && t > 0) qtTimes.push_back(t);
+    }
+  }
+  const TSummary s = Summarize(server), f = Summarize(floorTimes), q = Summarize(qtTimes);
+  std::printf("Start-up: from exec to the greeting read on a connected socket, %d starts each; platform %s\n"
+              "milliseconds\n\n",
+              starts, options.Get("platform", "offscreen").c_str());
+  std::vector<int> widths{26, 9, 9, 9};
+  PrintRow({"program", "median", "p99", "max"}, widths);
+  PrintRow({"floor (epoll, no Qt)", Fixed(f.median / 1000, 2), Fixed(f.p99 / 1000, 2), Fixed(f.max / 1000, 2)}, widths);
+  if (!qtTimes.empty())
+    PrintRow({"qt floor (window+notifier)", Fixed(q.median / 1000, 2), Fixed(q.p99 / 1000, 2), Fixed(q.max / 1000, 2)},
+             widths);
+  PrintRow({"tobrel", Fixed(s.median / 1000, 2), Fixed(s.p99 / 1000, 2), Fixed(s.max / 1000, 2)}, widths);
+  std::printf("\ntobrel vs floor %s", Ratio(s.median, f.median).c_str());
+  if (!qtTimes.empty())
+    std::printf(", vs qt floor %s (+%.2f ms)", Ratio(s.median, q.median).c_str(), (s.median - q.median) / 1000);
+  std::printf("\n");
+  return 0;
+}
+
+// ---------------------------------------------------------------- logshare
+
+int LogShare(const TOptions& options) {
+  TServerSetup disk = ServerSetupFrom(options), tmpfs = ServerSetupFrom(options);
+  disk.workDir = options.Get("disk", "/tmp");
+  tmpfs.workDir = options.Get("tmpfs", "/dev/shm");
+  const int rounds = static_cast<int>(options.GetInt("rounds", 4));
+  const int iterations = static_cast<int>(options.GetInt("iterations", 500));
+
+  TChild floorChild;
+  TClient floorClient;
+  if (!StartFloor(options.Get("floor", ""), 1501, floorChild, floorClient)) return 2;
+  TTarget floorTarget{"floor", &floorClient, false, {}, 0, {}};
+  TTarget onDisk{"log on disk", nullptr, true, {}, 0, {}};
+  TTarget onTmpfs{"log on tmpfs", nullptr, true, {}, 0, {}};
+  MixRound(floorTarget, iterations, false);
+  // Each round starts both servers afresh, one after the other (they share
+  // port 1500), alternating which goes first.
+  for (int round = 0; round < rounds; ++round) {
+    for (int k = 0; k < 2; ++k) {
+      const bool diskTurn = (round + k) % 2 == 0;
+      TTarget& target = diskTurn ? onDisk : onTmpfs;
+      TChild child;
+      TClient client;
+      if (!StartServer(diskTurn ? disk : tmpfs, child, client)) return 2;
+      target.client = &client;
+      MixRound(target, iterations / 5, false);
+      MixRound(target, iterations, true);
+      MixRound(floorTarget, iterations, true);
+      StopServer(child, client);
+      target.client = nullptr;
+    }
+  }
+  StopFloor(floorChild, floorClient);
+  std::printf("Log share: the round-trip mix with the server's log on disk (%s) and on tmpfs (%s); %d rounds of %d"
+              " iterations each; platform %s\nmicroseconds, median\n\n",
+              disk.workDir.c_str(), tmpfs.workDir.c_str(), rounds, iterations,
+              options.Get("platform", "offscreen").c_str());
+  std::vector<int> widths{14, 8, 9, 9, 10, 10};
+  PrintRow({"kind", "floor", "disk", "tmpfs", "disk/tmpfs", "log share"}, widths);
+  auto row = [&](const std::string& kind, const std::vector<double>& fl, const std::vector<double>& d,
+                 const std::vector<double>& t) {
+    const TSummary f = Summarize(fl), a = Summarize(d), b = Summarize(t);
+    // The part of the disk figure above the floor that the move to tmpfs saves.
+    const double share = (a.median - b.median) / std::max(1e-9, a.median - f.median);
+    PrintRow({kind, Fixed(f.median), Fixed(a.median), Fixed(b.median), Ratio(a.median, b.median),
+              Fixed(100 * share, 0) + "%"},
+             widths);
+  };
+  for (const std::string& kind : onDisk.samples.Kinds())
+    row(kind, floorTarget.samples.Of(kind), onDisk.samples.Of(kind), onTmpfs.samples.Of(kind));
+  row("all", floorTarget.samples.All(), onDisk.samples.All(), onTmpfs.samples.All());
+  std::printf("\n(log share: the saving of tmpfs as a part of the disk figure's excess over the floor)\n");
+  return ReportMismatches({&floorTarget, &onDisk, &onTmpfs}) ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  signal(SIGPIPE, SIG_IGN);
+  setvbuf(stdout, nullptr, _IOLBF, 0);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: tobrel-bench roundtrip|scale|large|startup|logshare --server PATH [options]\n");
+    return 2;
+  }
+  const std::string which = argv[1];
+  const TOptions options(argc, argv, 2);
+  if (options.Get("server", "").empty()) {
+    std::fprintf(stderr, "--server PATH is required\n");
+    return 2;
+  }
+  if (which == "roundtrip") return RoundTrip(options);
+  if (which == "scale") return Scale(options);
+  if (which == "large") return Large(options);
+  if (which == "startup") return Startup(options);
+  if (which == "logshare") return LogShare(options);
+  std::fprintf(stderr, "unknown benchmark %s\n", which.c_str());
+  return 2;
+}
