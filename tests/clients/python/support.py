@@ -1,0 +1,229 @@
+"""Shared pieces of the client tests: the real server in a directory of its
+own, real mouse clicks and typing under Xvfb, and example programs run as
+child processes with their output read line by line.
+
+The tests expect to run through tests/e2e/run-isolated.sh, which gives them a
+private network namespace (so port 1500 is theirs) and an X screen without a
+window manager, where the server's window stands at exactly 682,115.
+"""
+
+import os
+import pathlib
+import queue
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+REPO = pathlib.Path(__file__).resolve().parents[3]
+sys.path.insert(0, str(REPO / "clients" / "python"))
+
+import tobrel  # noqa: E402
+
+FORM_LEFT, FORM_TOP = 682, 115
+LOG_NAME = "tobrel.log"
+
+
+def server_binary() -> pathlib.Path:
+    """The server under test: $TOBREL_SERVER, as CTest passes it, else a build
+    in the usual place."""
+    given = os.environ.get("TOBREL_SERVER")
+    if given:
+        return pathlib.Path(given)
+    for build in ("build", "build-py"):
+        candidate = REPO / build / "tobrel"
+        if candidate.exists():
+            return candidate
+    raise unittest.SkipTest("no server binary: set TOBREL_SERVER")
+
+
+class Server:
+    """The real tobrel binary, started in a fresh working directory on the X
+    display of the environment, with the platform and the locale pinned."""
+
+    def __init__(self):
+        self.dir = pathlib.Path(tempfile.mkdtemp(prefix="tobrel-clients-"))
+        self.cwd = self.dir / "cwd"
+        self.cwd.mkdir()
+        runtime = self.dir / "runtime"
+        runtime.mkdir(mode=0o700)
+        env = dict(os.environ, QT_QPA_PLATFORM="xcb", LC_ALL="C.UTF-8", XDG_RUNTIME_DIR=str(runtime))
+        with open(self.dir / "stdout.txt", "wb") as out, open(self.dir / "stderr.txt", "wb") as err:
+            self.process = subprocess.Popen([str(server_binary())], cwd=self.cwd, env=env,
+                                            stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+
+    @property
+    def log_path(self) -> pathlib.Path:
+        return self.cwd / LOG_NAME
+
+    def log(self) -> str:
+        try:
+            return self.log_path.read_bytes().decode("utf-8", "replace")
+        except FileNotFoundError:
+            return ""
+
+    def describe(self) -> str:
+        err = (self.dir / "stderr.txt").read_bytes().decode("utf-8", "replace")
+        return "server log:\n%s\nserver stderr:\n%s" % (self.log(), err[-2000:])
+
+    def wait_listening(self, timeout: float = 10.0) -> None:
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            log = self.log()
+            if " -> Server listening\r\n" in log:
+                return
+            if " -> Server: " in log:
+                raise AssertionError("the server reported an error instead of listening\n" + self.describe())
+            if self.process.poll() is not None:
+                raise AssertionError("the server ended (%s) before it listened\n%s"
+                                     % (self.process.returncode, self.describe()))
+            time.sleep(0.01)
+        raise AssertionError("the server did not listen within %g s\n%s" % (timeout, self.describe()))
+
+    def wait_log(self, text: str, timeout: float = 5.0) -> None:
+        deadline = time.monotonic() + timeout
+        while text not in self.log():
+            if time.monotonic() >= deadline:
+                raise AssertionError("the log did not show %r within %g s\n%s" % (text, timeout, self.describe()))
+            time.sleep(0.01)
+
+    def wait_exit(self, timeout: float = 5.0):
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def kill(self) -> None:
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait(5)
+
+    def stop(self) -> None:
+        if self.process.poll() is None:
+            self.process.terminate()
+            if self.wait_exit(3) is None:
+                self.kill()
+        if os.environ.get("TOBREL_TEST_KEEP"):
+            print("kept server files in", self.dir, file=sys.stderr)
+        else:
+            shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def quit_from_another_client() -> None:
+    """Closes the server's window as a second client would: it sends quit
+    (whose answer goes to the first client) without waiting for anything."""
+    with socket.create_connection(("127.0.0.1", tobrel.DEFAULT_PORT), timeout=3) as s:
+        s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        time.sleep(0.2)  # accepted, so that quit is a read of its own
+        s.sendall(b"quit")
+        s.settimeout(3)
+        try:
+            while s.recv(4096):
+                pass
+        except OSError:
+            pass
+
+
+def click_at(left: int, top: int) -> None:
+    """A real left click at a point of the window's client area. The move is
+    not --sync: when the pointer stands there already, xdotool would wait for
+    a motion that never comes; the X server keeps the events in order."""
+    subprocess.run(["xdotool", "mousemove", str(FORM_LEFT + left), str(FORM_TOP + top),
+                    "sleep", "0.05", "click", "1"], check=True, timeout=5)
+
+
+def click_widget(props: dict, dx: int = 8, dy: int = 8) -> None:
+    """Clicks inside a widget given its Left and Top."""
+    click_at(props["Left"] + dx, props["Top"] + dy)
+
+
+def type_text(text: str) -> None:
+    """Types into whatever has the keyboard focus."""
+    subprocess.run(["xdotool", "type", "--delay", "15", text], check=True, timeout=10)
+
+
+class ServerTestCase(unittest.TestCase):
+    """A test with its own running server, listening before the test body."""
+
+    def setUp(self):
+        self.server = Server()
+        self.addCleanup(self.server.stop)
+        self.server.wait_listening()
+
+    def connect(self, **kwargs) -> tobrel.Client:
+        kwargs.setdefault("timeout", 3.0)
+        kwargs.setdefault("quiet", 0.3)
+        client = tobrel.Client(**kwargs)
+        self.addCleanup(client.close)
+        return client
+
+
+class Program:
+    """A child process whose standard output is read line by line."""
+
+    def __init__(self, argv, **kwargs):
+        self.process = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, text=True, **kwargs)
+        self.lines: "queue.Queue[str]" = queue.Queue()
+        self.seen = []
+        self._err = []
+        threading.Thread(target=self._pump, args=(self.process.stdout, self.lines), daemon=True).start()
+        threading.Thread(target=lambda: self._err.extend(self.process.stderr), daemon=True).start()
+
+    @staticmethod
+    def _pump(stream, lines):
+        for line in stream:
+            lines.put(line.rstrip("\n"))
+        lines.put(None)
+
+    def wait_line(self, wanted: str, timeout: float = 10.0) -> str:
+        """Reads lines until one starts with `wanted`; returns it."""
+        deadline = time.monotonic() + timeout
+        while True:
+            left = deadline - time.monotonic()
+            try:
+                line = self.lines.get(timeout=max(0.0, left))
+            except queue.Empty:
+                line = None
+                left = 0
+            if line is None:
+                raise AssertionError("no output line %r within %g s (%s); output so far: %r; stderr: %r"
+                                     % (wanted, timeout, "timed out" if left <= 0 else "program ended",
+                                        self.seen, "".join(self._err)))
+            self.seen.append(line)
+            if line.startswith(wanted):
+                return line
+
+    def finish(self, timeout: float = 10.0):
+        """Waits for the end; returns the exit code and the remaining lines."""
+        try:
+            code = self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            self.kill()
+            raise AssertionError("the program did not end within %g s; output: %r; stderr: %r"
+                                 % (timeout, self.seen, "".join(self._err)))
+        rest = []
+        while True:
+            try:
+                line = self.lines.get(timeout=2)
+            except queue.Empty:
+                break
+            if line is None:
+                break
+            rest.append(line)
+        self.seen.extend(rest)
+        return code, rest
+
+    @property
+    def stderr(self) -> str:
+        return "".join(self._err)
+
+    def kill(self) -> None:
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGKILL)
+            self.process.wait(5)
