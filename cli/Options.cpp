@@ -1,0 +1,150 @@
+#include "cli/Options.h"
+
+#include <charconv>
+#include <limits>
+
+#include "cli/Errors.h"
+
+namespace tobrel::cli {
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& message) { throw CliError(ExitCode::kUsage, message); }
+
+unsigned long long ParseNumber(const std::string& option, const std::string& text, unsigned long long max) {
+  unsigned long long value = 0;
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || ec != std::errc() || ptr != end || value > max) {
+    Fail("option " + option + " takes a whole number from 0 to " + std::to_string(max) + ", not '" + text + "'");
+  }
+  return value;
+}
+
+std::chrono::milliseconds ParseMs(const std::string& option, const std::string& text) {
+  // Up to about 24 days: poll() takes its time-out as an int.
+  return std::chrono::milliseconds(ParseNumber(option, text, std::numeric_limits<int>::max()));
+}
+
+// One option that takes a value, in its long and short spelling.
+struct ValueOption {
+  const char* longName;
+  char shortName;  // 0: none
+  void (*apply)(Options&, const std::string& option, const std::string& value);
+};
+
+const ValueOption kValueOptions[] = {
+    {"--file", 'f', [](Options& o, const std::string&, const std::string& v) { o.scriptFile = v; }},
+    {"--host", 0,
+     [](Options& o, const std::string& opt, const std::string& v) {
+       if (v.empty()) Fail("option " + opt + " needs a host name or address");
+       o.host = v;
+     }},
+    {"--port", 0,
+     [](Options& o, const std::string& opt, const std::string& v) {
+       const auto port = ParseNumber(opt, v, 65535);
+       if (port == 0) Fail("option " + opt + " takes a port from 1 to 65535, not '" + v + "'");
+       o.port = static_cast<std::uint16_t>(port);
+     }},
+    {"--timeout", 't',
+     [](Options& o, const std::string& opt, const std::string& v) { o.replyTimeout = ParseMs(opt, v); }},
+    {"--quiet-time", 0,
+     [](Options& o, const std::string& opt, const std::string& v) { o.quietTime = ParseMs(opt, v); }},
+    {"--events", 'e',
+     [](Options& o, const std::string& opt, const std::string& v) {
+       o.events = static_cast<std::size_t>(ParseNumber(opt, v, 1000000));
+     }},
+    {"--events-timeout", 0,
+     [](Options& o, const std::string& opt, const std::string& v) { o.eventsTimeout = ParseMs(opt, v); }},
+};
+
+const ValueOption* FindLong(const std::string& name) {
+  for (const auto& o : kValueOptions) {
+    if (name == o.longName) return &o;
+  }
+  return nullptr;
+}
+
+const ValueOption* FindShort(char name) {
+  for (const auto& o : kValueOptions) {
+    if (o.shortName != 0 && o.shortName == name) return &o;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+Options ParseOptions(const std::vector<std::string>& args) {
+  Options options;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "-h" || arg == "--help") {
+      options.help = true;
+      continue;
+    }
+    if (arg == "-V" || arg == "--version") {
+      options.version = true;
+      continue;
+    }
+    std::string name = arg;
+    std::optional<std::string> value;
+    const ValueOption* option = nullptr;
+    if (arg.rfind("--", 0) == 0) {
+      if (const auto eq = arg.find('='); eq != std::string::npos) {
+        name = arg.substr(0, eq);
+        value = arg.substr(eq + 1);
+      }
+      option = FindLong(name);
+    } else if (arg.size() >= 2 && arg[0] == '-') {
+      name = arg.substr(0, 2);
+      if (arg.size() > 2) value = arg.substr(2);
+      option = FindShort(arg[1]);
+    } else {
+      Fail("unexpected argument '" + arg + "' (a script is given with -f FILE)");
+    }
+    if (!option) Fail("unknown option '" + name + "'");
+    if (!value) {
+      if (i + 1 >= args.size()) Fail("option " + name + " needs a value");
+      value = args[++i];
+    }
+    option->apply(options, name, *value);
+  }
+  return options;
+}
+
+std::string UsageText() {
+  return "Usage: tobrel-cli [OPTION]...\n"
+         "Talk to a Tobrel GUI server: send it instructions and show its replies and\n"
+         "click notifications.\n"
+         "\n"
+         "With a terminal on standard input and no -f, it prompts for instructions\n"
+         "with line editing and history. Otherwise it runs a script: one instruction\n"
+         "a line, each sent when the one before has been answered; empty lines and\n"
+         "lines that begin with # are skipped.\n"
+         "\n"
+         "  -f, --file FILE         run the instructions in FILE ('-': standard input)\n"
+         "      --host HOST         server host (default 127.0.0.1)\n"
+         "      --port PORT         server port (default 1500)\n"
+         "  -t, --timeout MS        wait at most MS milliseconds for a reply (default 5000)\n"
+         "      --quiet-time MS     wait MS milliseconds after an instruction that gets\n"
+         "                          no reply, or may get none (default 300)\n"
+         "  -e, --events N          after the script, wait until N click notifications\n"
+         "                          have arrived in all\n"
+         "      --events-timeout MS give up waiting for them after MS milliseconds\n"
+         "                          (default: wait as long as it takes)\n"
+         "  -h, --help              show this help and exit\n"
+         "  -V, --version           show the version and exit\n"
+         "\n"
+         "Script output: each reply on a line of its own; a click notification as\n"
+         "'** ' and its text; the server's farewell as '** exit'. At the prompt a\n"
+         "reply reads '<- ' and its text.\n"
+         "\n"
+         "Exit status: 0 done; 1 unexpected error; 2 wrong command line; 3 no\n"
+         "connection to the server; 4 the connection closed while something was\n"
+         "still to do; 5 a reply or the notifications did not come in time; 6 the\n"
+         "script cannot be read or holds an instruction the server cannot take.\n"
+         "\n"
+         "See tobrel-cli(1).\n";
+}
+
+}  // namespace tobrel::cli

@@ -1,0 +1,226 @@
+#include "cli/Protocol.h"
+
+#include <array>
+#include <vector>
+
+namespace tobrel::cli {
+
+namespace {
+
+constexpr std::string_view kClick = "click ";
+constexpr std::string_view kFarewell = "exit";
+constexpr std::string_view kGreeting = "Tobrel Ready";
+constexpr std::string_view kLineEnd = "\r\n";
+
+// The replies whose whole text is fixed; only these can be told apart from a
+// notification that they directly follow in the same read.
+constexpr std::array<std::string_view, 6> kFixedReplies = {
+    "OK",           "Widget destroyed",       "Error: Widget name not found",
+    "Tobrel Exiting", "Unsupported command", "Unregistered component",
+};
+
+bool IsWhite(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+bool IsIdentifierStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+bool IsIdentifierChar(char c) { return IsIdentifierStart(c) || (c >= '0' && c <= '9'); }
+
+bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+bool EndsWith(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+bool IsProperPrefixOf(std::string_view text, std::string_view word) {
+  return text.size() < word.size() && StartsWith(word, text);
+}
+
+// Tokens exactly as the server cuts them: a double quote stays and switches the
+// quoted state, braces vanish and switch the braced state, a space outside both
+// separates; the last token is kept even when empty.
+std::vector<std::string> Tokenize(std::string_view text) {
+  std::vector<std::string> tokens;
+  std::string current;
+  bool quoted = false;
+  bool braced = false;
+  for (char c : text) {
+    if (c == '"') {
+      current += c;
+      quoted = !quoted;
+    } else if (c == '{') {
+      braced = true;
+    } else if (c == '}') {
+      braced = false;
+    } else if (c == ' ' && !quoted && !braced) {
+      tokens.push_back(std::move(current));
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  tokens.push_back(std::move(current));
+  return tokens;
+}
+
+// Where the reply at the start of the text ends: the first CR LF outside double
+// quotes. In the server's comma-text every double quote belongs to a quoted
+// item, so counting them tells inside from outside.
+std::size_t ReplyEnd(std::string_view text) {
+  bool quoted = false;
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] == '"') {
+      quoted = !quoted;
+    } else if (!quoted && text[i] == '\r' && text[i + 1] == '\n') {
+      return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// "click " + name + " " and nothing more: a notification with an empty value.
+bool IsNameWithEmptyValue(std::string_view text) {
+  if (!StartsWith(text, kClick) || !EndsWith(text, " ")) return false;
+  std::string_view name = text.substr(kClick.size(), text.size() - kClick.size() - 1);
+  if (name.empty() || !IsIdentifierStart(name.front())) return false;
+  for (char c : name) {
+    if (!IsIdentifierChar(c)) return false;
+  }
+  return true;
+}
+
+// The first position after the start where another notification begins.
+std::size_t NextNotificationStart(std::string_view event) {
+  for (std::size_t p = event.find(kClick, 1); p != std::string_view::npos; p = event.find(kClick, p + 1)) {
+    if (p + kClick.size() >= event.size() || !IsIdentifierStart(event[p + kClick.size()])) continue;
+    if (!IsWhite(event[p - 1]) || IsNameWithEmptyValue(event.substr(0, p))) return p;
+  }
+  return std::string_view::npos;
+}
+
+// Where a fixed reply, CR LF included, follows the notification text at its
+// first CR LF.
+std::size_t FixedReplyStart(std::string_view event) {
+  const std::size_t lineEnd = event.find(kLineEnd);
+  if (lineEnd == std::string_view::npos) return std::string_view::npos;
+  const std::string_view before = event.substr(0, lineEnd);
+  for (std::string_view reply : kFixedReplies) {
+    if (before.size() > kClick.size() + reply.size() && EndsWith(before, reply)) {
+      return lineEnd - reply.size();
+    }
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+std::string_view TrimInstruction(std::string_view instruction) {
+  while (!instruction.empty() && IsWhite(instruction.back())) instruction.remove_suffix(1);
+  return instruction;
+}
+
+std::size_t CountTokens(std::string_view instruction) { return Tokenize(TrimInstruction(instruction)).size(); }
+
+Outcome ExpectsReply(std::string_view instruction) {
+  const std::string_view trimmed = TrimInstruction(instruction);
+  if (trimmed == "quit") return Outcome::kQuit;
+  const std::vector<std::string> tokens = Tokenize(trimmed);
+  if (tokens.size() != 3) return Outcome::kNoReply;
+  return tokens.front() == "get" ? Outcome::kMaybeReply : Outcome::kReply;
+}
+
+void StreamParser::Feed(std::string_view chunk) {
+  if (chunk.empty()) return;
+  if (eventOpen_) {
+    if (StartsNewMessage(chunk)) {
+      CloseNotification();
+      buffer_.append(chunk);
+    } else {
+      event_.append(chunk);
+      SplitOpenNotification();
+    }
+  } else {
+    buffer_.append(chunk);
+  }
+  Parse();
+}
+
+void StreamParser::Flush() {
+  CloseNotification();
+  Parse();
+}
+
+void StreamParser::EndOfStream() {
+  // The farewell is the last thing the server sends before it closes, so at the
+  // end it also shows where a notification glued to it stops.
+  if (eventOpen_ && event_.size() > kClick.size() + kFarewell.size() && EndsWith(event_, kFarewell)) {
+    event_.resize(event_.size() - kFarewell.size());
+    CloseNotification();
+    Emit(Message::Kind::kFarewell, std::string(kFarewell));
+  }
+  CloseNotification();
+  Parse();
+  if (!buffer_.empty()) {
+    Emit(Message::Kind::kFragment, std::move(buffer_));
+    buffer_.clear();
+  }
+}
+
+Message StreamParser::Next() {
+  Message m = std::move(ready_.front());
+  ready_.pop_front();
+  return m;
+}
+
+bool StreamParser::ReplyInProgress() const { return !buffer_.empty(); }
+
+void StreamParser::Parse() {
+  while (!eventOpen_ && !buffer_.empty()) {
+    if (StartsWith(buffer_, kClick)) {
+      event_ = std::move(buffer_);
+      buffer_.clear();
+      eventOpen_ = true;
+      SplitOpenNotification();
+      continue;
+    }
+    if (StartsWith(buffer_, kFarewell)) {
+      buffer_.erase(0, kFarewell.size());
+      Emit(Message::Kind::kFarewell, std::string(kFarewell));
+      continue;
+    }
+    if (IsProperPrefixOf(buffer_, kClick) || IsProperPrefixOf(buffer_, kFarewell)) return;
+    const std::size_t end = ReplyEnd(buffer_);
+    if (end == std::string_view::npos) return;
+    std::string text = buffer_.substr(0, end);
+    buffer_.erase(0, end + kLineEnd.size());
+    Emit(text == kGreeting ? Message::Kind::kGreeting : Message::Kind::kReply, std::move(text));
+  }
+}
+
+bool StreamParser::StartsNewMessage(std::string_view chunk) const {
+  if (StartsWith(chunk, kClick) || StartsWith(chunk, kFarewell)) return true;
+  return awaitingReply_ && ReplyEnd(chunk) != std::string_view::npos;
+}
+
+void StreamParser::SplitOpenNotification() {
+  for (;;) {
+    const std::size_t next = NextNotificationStart(event_);
+    const std::size_t reply = awaitingReply_ ? FixedReplyStart(event_) : std::string_view::npos;
+    if (next == std::string_view::npos && reply == std::string_view::npos) return;
+    if (next < reply) {
+      Emit(Message::Kind::kEvent, event_.substr(0, next));
+      event_.erase(0, next);
+      continue;
+    }
+    buffer_ = event_.substr(reply) + buffer_;
+    event_.resize(reply);
+    CloseNotification();
+    return;
+  }
+}
+
+void StreamParser::CloseNotification() {
+  if (!eventOpen_) return;
+  eventOpen_ = false;
+  Emit(Message::Kind::kEvent, std::move(event_));
+  event_.clear();
+}
+
+void StreamParser::Emit(Message::Kind kind, std::string text) { ready_.push_back(Message{kind, std::move(text)}); }
+
+}  // namespace tobrel::cli
