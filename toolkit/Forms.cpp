@@ -1,14 +1,27 @@
 #include "toolkit/Forms.h"
 
+#include <QBasicTimer>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QScreen>
+#include <QTimerEvent>
 #include <algorithm>
 #include <cmath>
 
 #include "toolkit/Application.h"
 
-// The form's window: passes activation and close requests to the form.
+// The form's window: passes activation and close requests to the form, and
+// paints at most once per display frame.
+//
+// Every change of a shown control asks the window for a repaint, which Qt
+// would run as soon as the event loop is idle, that is between any two
+// instructions of a client that sends them one after the other: the next
+// instruction then waits for the painting of the previous one. Instead the
+// window paints at once only when its last painting is a frame or more ago,
+// and otherwise when that frame is over, with everything that changed
+// meanwhile in one go.
 class TFormWidget : public QWidget {
  public:
   explicit TFormWidget(TForm* form) : form_(form) {}
@@ -16,8 +29,36 @@ class TFormWidget : public QWidget {
 
  protected:
   bool event(QEvent* event) override {
-    if (event->type() == QEvent::WindowActivate && form_) form_->HandleActivate();
+    switch (event->type()) {
+      case QEvent::WindowActivate:
+        if (form_) form_->HandleActivate();
+        break;
+      case QEvent::UpdateRequest: {
+        const qint64 wait = lastPaint_.isValid() ? FrameNanos() - lastPaint_.nsecsElapsed() : 0;
+        if (wait > 0) {
+          if (!frameTimer_.isActive())
+            frameTimer_.start(static_cast<int>((wait + 999999) / 1000000), Qt::PreciseTimer, this);
+          return true;
+        }
+        frameTimer_.stop();
+        lastPaint_.start();
+        break;
+      }
+      default:
+        break;
+    }
     return QWidget::event(event);
+  }
+
+  void timerEvent(QTimerEvent* event) override {
+    if (event->timerId() != frameTimer_.timerId()) {
+      QWidget::timerEvent(event);
+      return;
+    }
+    frameTimer_.stop();
+    lastPaint_.start();
+    QEvent request(QEvent::UpdateRequest);
+    QWidget::event(&request);
   }
 
   void closeEvent(QCloseEvent* event) override {
@@ -28,7 +69,17 @@ class TFormWidget : public QWidget {
   }
 
  private:
+  // The display's frame time; 60 Hz where the screen does not tell.
+  qint64 FrameNanos() const {
+    const QScreen* shown = screen();
+    qreal hertz = shown ? shown->refreshRate() : 0;
+    if (!(hertz >= 24 && hertz <= 240)) hertz = 60;
+    return static_cast<qint64>(1e9 / hertz);
+  }
+
   TForm* form_;
+  QElapsedTimer lastPaint_;  // invalid until the first painting
+  QBasicTimer frameTimer_;   // runs while a repaint waits for the frame's end
 };
 
 namespace {

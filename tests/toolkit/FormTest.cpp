@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QWidget>
 #include <memory>
@@ -214,6 +215,54 @@ TEST_F(FormTest, ClickOnTheFormOutsideChildren) {
   MouseClick(form_->Widget(), QPoint(300, 200));
   MouseClick(button->Widget());
   EXPECT_EQ(clicks, (std::vector<std::string>{"Form1", "Button1"}));
+}
+
+// Records the text a button shows each time it is painted.
+class PaintRecorder : public QObject {
+ public:
+  explicit PaintRecorder(QPushButton* button) : button_(button) { button->installEventFilter(this); }
+  std::vector<QString> painted;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == button_ && event->type() == QEvent::Paint) painted.push_back(button_->text());
+    return false;
+  }
+
+ private:
+  QPushButton* button_;
+};
+
+void ProcessEventsFor(int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+TEST_F(FormTest, ChangesInQuickSuccessionArePaintedTogetherAndTheLastOneIsPainted) {
+  auto* button = dynamic_cast<TControl*>(ClassInfoOf("TButton").Create(form_.get()));
+  button->SetName("Button1");
+  button->SetParent(form_.get());
+  form_->Show();
+  ProcessEventsFor(100);
+  auto* pushButton = qobject_cast<QPushButton*>(button->Widget());
+  ASSERT_NE(pushButton, nullptr);
+  PaintRecorder recorder(pushButton);
+
+  // A client sending instructions back to back: the event loop is idle
+  // between any two changes, but a repaint waits for the end of the frame.
+  const int changes = 20;
+  for (int i = 0; i < changes; ++i) {
+    SetStr(*button, "Caption", "Step" + std::to_string(i));
+    QCoreApplication::processEvents();
+  }
+  const size_t paintedMeanwhile = recorder.painted.size();
+  EXPECT_LT(paintedMeanwhile, static_cast<size_t>(changes / 2)) << "painted after nearly every change";
+
+  SetStr(*button, "Caption", "Last");
+  ProcessEventsFor(300);
+  ASSERT_GT(recorder.painted.size(), paintedMeanwhile) << "the last change was never painted";
+  EXPECT_EQ(recorder.painted.back(), "Last");
 }
 
 TEST_F(FormTest, DoCreateRunsOnCreate) {
