@@ -1,0 +1,203 @@
+// Fuzzes the whole command interpreter in-process on Qt's offscreen platform.
+//
+// An input is a sequence of instructions separated by LF (at most
+// kMaxInstructions of them; LF is an ordinary byte inside a real instruction,
+// which the tokenizer fuzzer covers). Each input runs on a fresh main window
+// with its own widget list, so a finding replays from its input alone. Every
+// instruction goes through the receive path's trimming and through the
+// application's event entry, exactly as a received chunk would: the toolkit's
+// errors (Exception and its subclasses) are the expected outcome of bad input
+// and end up in the (recording) error box. Anything else is a finding: a
+// crash, a sanitizer report, a leak, any other escaping exception, or a
+// broken invariant:
+//  - an instruction that does not split into three tokens sends nothing;
+//  - at most one reply per instruction besides click notifications, and a
+//    reply ends in CR LF;
+//  - every named listed widget is found by its name, and the widget found
+//    bears that name;
+//  - the widget list never holds more widgets than were created.
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/ClickNotification.h"
+#include "app/Interpreter.h"
+#include "app/SplitInstruction.h"
+#include "toolkit/Application.h"
+#include "toolkit/ClassInfos.h"
+#include "toolkit/ClassRegistry.h"
+#include "toolkit/Exceptions.h"
+#include "toolkit/TcpComponent.h"
+#include "util/common.h"
+#include "widgets/Catalogue.h"
+
+namespace {
+
+constexpr int kMaxInstructions = 32;
+
+[[noreturn]] void Fail(std::string_view instruction, const std::string& what) {
+  std::fprintf(stderr, "Interpreter: %s\n  instruction: \"%.*s\"\n", what.c_str(), static_cast<int>(instruction.size()),
+               instruction.data());
+  std::abort();
+}
+
+// Keeps every text sent, telling replies from click notifications.
+class RecordingEndpoint : public TEndpoint {
+ public:
+  int SendMessage(const std::string& text) override {
+    if (inClick)
+      ++clicks;
+    else
+      replies.push_back(text);
+    return static_cast<int>(text.size());
+  }
+  bool Connected() const override { return true; }
+  std::vector<std::string> replies;
+  int clicks = 0;
+  bool inClick = false;
+};
+
+// The error box: counts what the event loop would have shown.
+class CountingPresenter : public TErrorPresenter {
+ public:
+  void Show(const std::string&, const std::string&) override { ++shown; }
+  int shown = 0;
+};
+
+struct Globals {
+  Globals() {
+    // Qt keeps references to argc and argv for the life of the application.
+    static int argc = 1;
+    static char name[] = "fuzz_Interpreter";
+    static char* argv[] = {name, nullptr};
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("LC_ALL", "C.UTF-8", 0);
+    qt = std::make_unique<QApplication>(argc, argv);
+    application = std::make_unique<TApplication>();
+    auto counting = std::make_unique<CountingPresenter>();
+    presenter = counting.get();
+    application->SetPresenter(std::move(counting));
+    RegisterWidgetClasses();
+
+    char pattern[] = "/tmp/tobrel-fuzz-XXXXXX";
+    if (!mkdtemp(pattern)) std::abort();
+    logPath = std::string(pattern) + "/fuzz_Interpreter.log";
+    F_DEBUG.AssignFile(logPath);
+  }
+  std::unique_ptr<QApplication> qt;
+  std::unique_ptr<TApplication> application;
+  CountingPresenter* presenter = nullptr;
+  std::string logPath;
+};
+
+Globals* globals = nullptr;
+
+// The main window as the program builds it, without the network: its
+// component "Server" takes part in the name checks of the window's components.
+struct Session {
+  Session() : form(nullptr, ClassInfoOf("TForm1")) {
+    form.SetName("Form1");
+    auto* server = new TLTCPComponent(&form);
+    server->SetName("Server");
+    form.OnClick = [this](TControl* sender) {
+      LogMsg("Clicked on " + sender->Name());
+      endpoint.inClick = true;
+      endpoint.SendMessage(ClickNotification(*sender));
+      endpoint.inClick = false;
+    };
+    controls = std::make_unique<TComponentList>(&form);
+    interpreter = std::make_unique<TInterpreter>(form, *controls, endpoint);
+  }
+  ~Session() {
+    interpreter.reset();
+    controls.reset();  // destroys the listed widgets, as the window's close does
+  }
+  RecordingEndpoint endpoint;
+  TForm form;
+  std::unique_ptr<TComponentList> controls;
+  std::unique_ptr<TInterpreter> interpreter;
+};
+
+void CheckRegistry(Session& s, std::string_view instruction, int created) {
+  if (s.controls->Count() > created) Fail(instruction, "more widgets listed than were created");
+  for (TControl* widget : s.controls->Items()) {
+    const std::string& name = widget->Name();
+    if (name.empty()) continue;
+    TControl* found = s.controls->FindWinControl(name);
+    if (!found) Fail(instruction, "listed widget '" + name + "' is not found by its name");
+    if (found->Name() != name) Fail(instruction, "looking up '" + name + "' finds '" + found->Name() + "'");
+  }
+}
+
+// One instruction, as the receive handler hands it over.
+void Run(Session& s, std::string_view chunk, int& created) {
+  size_t end = chunk.size();
+  while (end > 0 && static_cast<unsigned char>(chunk[end - 1]) <= 0x20) --end;
+  const std::string text(chunk.substr(0, end));
+  LogMsg("Received: " + text);
+
+  TStringList tokens;
+  SplitInstruction(text, tokens);
+  if (tokens.Count() == 3 && tokens[0] == "create") ++created;
+
+  s.endpoint.replies.clear();
+  Application->HandleEvent([&] {
+    try {
+      s.interpreter->Execute(text);
+    } catch (const Exception&) {
+      throw;  // the event loop's business
+    } catch (const std::exception& e) {
+      Fail(text, std::string("an exception outside the toolkit's errors escaped: ") + e.what());
+    }
+  });
+
+  if (tokens.Count() != 3 && (!s.endpoint.replies.empty() || s.endpoint.clicks != 0))
+    Fail(text, "an instruction without three tokens was answered");
+  if (s.endpoint.replies.size() > 1) Fail(text, "more than one reply to one instruction");
+  for (const std::string& reply : s.endpoint.replies)
+    if (reply.size() < 2 || reply.compare(reply.size() - 2, 2, "\r\n") != 0) Fail(text, "a reply without CR LF");
+  s.endpoint.clicks = 0;
+  CheckRegistry(s, text, created);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  globals = new Globals();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  F_DEBUG.Rewrite();  // each input starts a fresh log
+  {
+    Session session;
+    int created = 0;
+    size_t pos = 0;
+    for (int n = 0; n < kMaxInstructions && pos <= input.size(); ++n) {
+      size_t lf = input.find('\n', pos);
+      if (lf == std::string_view::npos) lf = input.size();
+      const std::string_view chunk = input.substr(pos, lf - pos);
+      pos = lf + 1;
+      // "quit" closes the window and ends the program; nothing follows it.
+      std::string_view trimmed = chunk;
+      while (!trimmed.empty() && static_cast<unsigned char>(trimmed.back()) <= 0x20) trimmed.remove_suffix(1);
+      if (trimmed == "quit") break;
+      Run(session, chunk, created);
+    }
+  }
+  // Deferred deletions and other posted events of this input are done with
+  // before the next one starts.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+  F_DEBUG.Close();
+  return 0;
+}
