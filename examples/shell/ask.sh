@@ -21,7 +21,7 @@ case $question in
   ;;
 esac
 
-exec 3<>/dev/tcp/127.0.0.1/1500 2>/dev/null ||
+{ exec 3<>/dev/tcp/127.0.0.1/1500; } 2>/dev/null ||
   { echo "ask.sh: no Tobrel server on 127.0.0.1:1500" >&2; exit 1; }
 
 # One reply, up to CR LF, into $line.
@@ -50,11 +50,12 @@ send() {
 wait_click() {
   local c buf="" rc
   while :; do
-    if IFS= read -r -N 1 -t 0.1 -u 3 c; then
+    IFS= read -r -N 1 -t 0.1 -u 3 c
+    rc=$?
+    if ((rc == 0)); then
       buf+=$c
       continue
     fi
-    rc=$?
     if ((rc <= 128)); then
       echo "ask.sh: the window was closed without an answer" >&2
       exit 1

@@ -13,7 +13,7 @@
 set -u
 export LC_ALL=C # one character is one byte
 
-exec 3<>/dev/tcp/127.0.0.1/1500 2>/dev/null ||
+{ exec 3<>/dev/tcp/127.0.0.1/1500; } 2>/dev/null ||
   { echo "hello.sh: no Tobrel server on 127.0.0.1:1500" >&2; exit 1; }
 
 widgets=(Form1) # names whose clicks may run into a reply
@@ -64,11 +64,12 @@ next_click() {
     return 0
   fi
   while :; do
-    if IFS= read -r -N 1 -t 0.1 -u 3 c; then
+    IFS= read -r -N 1 -t 0.1 -u 3 c
+    rc=$?
+    if ((rc == 0)); then
       buf+=$c
       continue
     fi
-    rc=$?
     if ((rc <= 128)); then # end of the connection: the window was closed
       echo "the window was closed"
       exit 0

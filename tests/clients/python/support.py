@@ -172,8 +172,10 @@ class Program:
         self.lines: "queue.Queue[str]" = queue.Queue()
         self.seen = []
         self._err = []
-        threading.Thread(target=self._pump, args=(self.process.stdout, self.lines), daemon=True).start()
-        threading.Thread(target=lambda: self._err.extend(self.process.stderr), daemon=True).start()
+        self._threads = [threading.Thread(target=self._pump, args=(self.process.stdout, self.lines), daemon=True),
+                         threading.Thread(target=lambda: self._err.extend(self.process.stderr), daemon=True)]
+        for thread in self._threads:
+            thread.start()
 
     @staticmethod
     def _pump(stream, lines):
@@ -207,17 +209,26 @@ class Program:
             self.kill()
             raise AssertionError("the program did not end within %g s; output: %r; stderr: %r"
                                  % (timeout, self.seen, "".join(self._err)))
+        for thread in self._threads:
+            thread.join(2)
         rest = []
         while True:
             try:
-                line = self.lines.get(timeout=2)
+                line = self.lines.get_nowait()
             except queue.Empty:
                 break
             if line is None:
                 break
             rest.append(line)
         self.seen.extend(rest)
+        self._close_pipes()
         return code, rest
+
+    def _close_pipes(self) -> None:
+        for thread in self._threads:
+            thread.join(2)
+        self.process.stdout.close()
+        self.process.stderr.close()
 
     @property
     def stderr(self) -> str:
@@ -227,3 +238,5 @@ class Program:
         if self.process.poll() is None:
             self.process.send_signal(signal.SIGKILL)
             self.process.wait(5)
+        if not self.process.stdout.closed:
+            self._close_pipes()

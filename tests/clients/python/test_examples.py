@@ -1,0 +1,143 @@
+"""The example programs against the real server, with the user's part played
+by xdotool: clicks on the widgets where the examples put them, and typing."""
+
+import sys
+import time
+
+import support
+from support import REPO, Program, ServerTestCase, click_at, type_text
+
+EXAMPLES = REPO / "examples"
+sys.path.insert(0, str(EXAMPLES / "python"))
+
+import todo  # noqa: E402  (for its layout)
+
+
+def inside(props, dx=8, dy=8):
+    return props["Left"] + dx, props["Top"] + dy
+
+
+class ExampleTestCase(ServerTestCase):
+    def start(self, *argv):
+        program = Program(list(argv))
+        self.addCleanup(program.kill)
+        return program
+
+    def assert_ends(self, program, code=0):
+        got, rest = program.finish()
+        self.assertEqual(got, code, "output: %r; stderr: %r" % (program.seen, program.stderr))
+        return rest
+
+
+class HelloShellTest(ExampleTestCase):
+    HELLO = dict(Left=20, Top=60)  # as hello.sh places its buttons
+    BYE = dict(Left=120, Top=60)
+
+    def test_hello_counts_clicks_and_bye_ends_the_server(self):
+        program = self.start("bash", str(EXAMPLES / "shell" / "hello.sh"))
+        program.wait_line("waiting for clicks")
+        for count in (1, 2):
+            click_at(*inside(self.HELLO))
+            program.wait_line("> set Label1 {Caption=Hello %d times}" % count)
+            self.assertEqual(program.wait_line("<"), "< OK")
+        click_at(*inside(self.BYE))
+        program.wait_line("clicked: Button3")
+        self.assertEqual(program.wait_line("<"), "< Tobrel Exiting")
+        self.assert_ends(program)
+        self.assertEqual(program.seen[:3], ["< Tobrel Ready", "> set Form1 Caption=Hello", "< OK"])
+        self.assertIn("< Label1", program.seen)
+        self.assertEqual(self.server.wait_exit(5), 0)
+
+    def test_without_server(self):
+        self.server.stop()
+        program = self.start("bash", str(EXAMPLES / "shell" / "hello.sh"))
+        self.assert_ends(program, 1)
+        self.assertIn("no Tobrel server", program.stderr)
+
+
+class AskShellTest(ExampleTestCase):
+    EDIT = dict(Left=10, Top=40)  # as ask.sh places them
+    OK = dict(Left=10, Top=80)
+
+    def ask(self, question):
+        program = self.start("bash", str(EXAMPLES / "shell" / "ask.sh"), question)
+        self.server.wait_log("Received: create TButton {Caption=OK,Left=10,Top=80}")
+        time.sleep(0.2)
+        return program
+
+    def test_prints_the_answer_typed_when_ok_is_clicked(self):
+        for question, answer in [
+            ("Your name, please?", 'Ada "Countess" Lovelace, 1815'),
+            ("Anything?", ""),
+        ]:
+            with self.subTest(answer=answer):
+                if answer == "":
+                    self.server.stop()
+                    self.setUp()
+                program = self.ask(question)
+                self.assertIn("properties[0]: Caption=%s" % question, self.server.log())
+                click_at(*inside(self.EDIT))
+                if answer:
+                    type_text(answer)
+                click_at(*inside(self.OK))
+                self.assertEqual(self.assert_ends(program), [answer])
+                self.assertEqual(self.server.wait_exit(5), 0)
+
+    def test_closing_the_window_gives_no_answer(self):
+        program = self.ask("Still there?")
+        support.quit_from_another_client()
+        self.assertEqual(self.assert_ends(program, 1), [])
+        self.assertIn("without an answer", program.stderr)
+
+    def test_a_question_that_cannot_be_shown_is_refused(self):
+        for question in ['say "hi"', "a=b", "{x}"]:
+            with self.subTest(question=question):
+                program = self.start("bash", str(EXAMPLES / "shell" / "ask.sh"), question)
+                self.assert_ends(program, 2)
+        self.assertNotIn("Connection to client", self.server.log())
+
+
+class HelloPythonTest(ExampleTestCase):
+    BUTTON = dict(Left=20, Top=50)  # as hello.py places them
+    QUIT = dict(Left=130, Top=50)
+
+    def test_counts_clicks_until_quit(self):
+        program = self.start(sys.executable, str(EXAMPLES / "python" / "hello.py"))
+        program.wait_line("ready")
+        for count in (1, 2, 3):
+            click_at(*inside(self.BUTTON))
+            self.assertEqual(program.wait_line("clicked"), "clicked %d" % count)
+        click_at(*inside(self.QUIT))
+        self.assertEqual(self.assert_ends(program), ["bye after 3 clicks"])
+        self.assertEqual(self.server.wait_exit(5), 0)
+        self.assertIn("properties[0]: Caption=Clicked 3 times", self.server.log())
+
+
+class TodoTest(ExampleTestCase):
+    def add(self, program, task):
+        click_at(*inside(todo.EDIT))
+        type_text(task)
+        click_at(*inside(todo.ADD))
+        self.assertEqual(program.wait_line("added:"), "added: " + task)
+        return program.wait_line("list:")
+
+    def test_adds_and_removes_tasks(self):
+        program = self.start(sys.executable, str(EXAMPLES / "python" / "todo.py"))
+        program.wait_line("ready")
+        self.assertEqual(self.add(program, "buy milk"), "list: buy milk")
+        self.assertEqual(self.add(program, "call mom, later"), "list: buy milk | call mom, later")
+        self.assertEqual(self.add(program, "water plants"), "list: buy milk | call mom, later | water plants")
+        click_at(*inside(todo.LIST, 10, 24))  # the second entry
+        click_at(*inside(todo.REMOVE))
+        self.assertEqual(program.wait_line("removed:"), "removed: call mom, later")
+        self.assertEqual(program.wait_line("list:"), "list: buy milk | water plants")
+        # An empty edit adds nothing.
+        click_at(*inside(todo.ADD))
+        support.quit_from_another_client()
+        self.assertEqual(self.assert_ends(program), ["window closed; left to do: buy milk | water plants"])
+        self.assertEqual(self.server.wait_exit(5), 0)
+
+
+if __name__ == "__main__":
+    import unittest
+    unittest.main()
