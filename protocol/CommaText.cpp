@@ -11,10 +11,31 @@ bool IsWhiteSpace(char c) { return static_cast<unsigned char>(c) <= 32; }
 // A character that forces the item to be quoted when encoding.
 bool IsBreakChar(char c) { return IsWhiteSpace(c) || c == kQuote || c == kDelimiter; }
 
-bool NeedsQuoting(const std::string& item) {
+bool NeedsQuoting(std::string_view item) {
   for (char c : item)
     if (IsBreakChar(c)) return true;
   return false;
+}
+
+// Appends quote + text with every quote doubled + quote to `out`, copying
+// the runs between quotes whole.
+void AppendQuoted(std::string& out, std::string_view text, char quote) {
+  out += quote;
+  size_t from = 0;
+  for (size_t at = text.find(quote); at != std::string_view::npos; at = text.find(quote, from)) {
+    out.append(text, from, at + 1 - from);
+    out += quote;
+    from = at + 1;
+  }
+  out.append(text, from, std::string_view::npos);
+  out += quote;
+}
+
+void AppendItem(std::string& out, std::string_view item) {
+  if (NeedsQuoting(item))
+    AppendQuoted(out, item, kQuote);
+  else
+    out.append(item);
 }
 
 }  // namespace
@@ -22,25 +43,28 @@ bool NeedsQuoting(const std::string& item) {
 std::string QuoteString(std::string_view text, char quote) {
   std::string out;
   out.reserve(text.size() + 2);
-  out += quote;
-  for (char c : text) {
-    out += c;
-    if (c == quote) out += quote;
-  }
-  out += quote;
+  AppendQuoted(out, text, quote);
   return out;
 }
 
 std::string GetCommaText(const TStrings& list) {
   std::string result;
   const int count = list.Count();
-  for (int i = 0; i < count; ++i) {
-    const std::string item = list.Get(i);
-    if (NeedsQuoting(item))
-      result += QuoteString(item, kQuote);
-    else
-      result += item;
-    if (i < count - 1) result += kDelimiter;
+  if (const auto* plain = dynamic_cast<const TStringList*>(&list)) {
+    // The items by reference, and room for all of them at once.
+    const std::vector<std::string>& items = plain->Items();
+    size_t size = items.size();
+    for (const std::string& item : items) size += item.size() + 2;
+    result.reserve(size);
+    for (int i = 0; i < count; ++i) {
+      AppendItem(result, items[static_cast<size_t>(i)]);
+      if (i < count - 1) result += kDelimiter;
+    }
+  } else {
+    for (int i = 0; i < count; ++i) {
+      AppendItem(result, list.Get(i));
+      if (i < count - 1) result += kDelimiter;
+    }
   }
   // A lone empty item would otherwise vanish: "" keeps it apart from an empty list.
   if (result.empty() && count == 1) result.assign(2, kQuote);

@@ -105,15 +105,15 @@ int GetPropList(const TClassInfo& cls, const TTypeKinds& kinds, std::vector<cons
   for (const TPropInfo* prop : cls.Props) {
     if (!KindIn(prop->Kind, kinds)) continue;
     ++count;
-    if (!list) continue;
-    if (!sorted) {
-      list->push_back(prop);
-      continue;
-    }
-    // Before the first entry whose name is not smaller, by plain byte order.
-    auto place = list->begin();
-    while (place != list->end() && (*place)->Name < prop->Name) ++place;
-    list->insert(place, prop);
+    if (list) list->push_back(prop);
+  }
+  if (list && sorted) {
+    // By plain byte order of the names. Each descriptor goes before the first
+    // entry whose name is not smaller, so of equal names the later one comes
+    // first: a stable sort of the table taken backwards gives the same order.
+    std::reverse(list->begin(), list->end());
+    std::stable_sort(list->begin(), list->end(),
+                     [](const TPropInfo* a, const TPropInfo* b) { return a->Name < b->Name; });
   }
   return count;
 }
@@ -150,7 +150,10 @@ void SetObjectProp(TComponent& instance, const TPropInfo& prop, TObject* value) 
 }
 
 std::string GetPropValue(TComponent& instance, std::string_view name, bool preferStrings) {
-  const TPropInfo& prop = FindPropInfo(instance, name);
+  return GetPropValue(instance, FindPropInfo(instance, name), preferStrings);
+}
+
+std::string GetPropValue(TComponent& instance, const TPropInfo& prop, bool preferStrings) {
   switch (prop.Kind) {
     case TTypeKind::tkInteger:
     case TTypeKind::tkChar:

@@ -84,3 +84,5 @@ void SetObjectProp(TComponent& instance, const TPropInfo& prop, TObject* value);
 // The value rendered as text by its kind (listing rules); raises
 // EPropertyConvertError "Invalid Property Type: <type name>" for kinds that have no text.
 std::string GetPropValue(TComponent& instance, std::string_view name, bool preferStrings = true);
+// The same for a descriptor already found.
+std::string GetPropValue(TComponent& instance, const TPropInfo& prop, bool preferStrings = true);
