@@ -1,11 +1,12 @@
 #include "cli/InteractiveMode.h"
 
+#include <langinfo.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstring>
-#include <exception>
 
 #include "cli/Connection.h"
 #include "cli/Errors.h"
@@ -20,14 +21,21 @@ namespace {
 
 constexpr const char* kPrompt = "tobrel> ";
 
-// Waits for the terminal or the server, at most timeoutMs (-1: no limit).
+// The server's texts are UTF-8; the terminal is taken to speak the user's
+// locale, or UTF-8 when that locale has a single-byte character set.
+void UseTerminalCharacterSet() {
+  std::setlocale(LC_CTYPE, "");
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
 struct Readiness {
   bool terminal = false;
   bool server = false;
 };
 
-Readiness WaitForInput(int serverFd, int timeoutMs) {
-  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {serverFd, POLLIN, 0}};
+// Waits for the terminal or the server, at most timeoutMs (-1: no limit).
+Readiness WaitForInput(int terminalFd, int serverFd, int timeoutMs) {
+  pollfd fds[2] = {{terminalFd, POLLIN, 0}, {serverFd, POLLIN, 0}};
   for (;;) {
     const int ready = ::poll(fds, 2, timeoutMs);
     if (ready >= 0) return {fds[0].revents != 0, fds[1].revents != 0};
@@ -38,54 +46,42 @@ Readiness WaitForInput(int serverFd, int timeoutMs) {
 }  // namespace
 
 int RunInteractive(const Options& options) {
+  UseTerminalCharacterSet();
   Connection connection(options.host, options.port, options.replyTimeout);
-
-  bool done = false;
-  bool quitSent = false;
-  std::exception_ptr failure;
-  LineEditor* editor = nullptr;
   Session* session = nullptr;
-  InteractiveOutput* output = nullptr;
 
-  // Called from inside libedit, which is C: nothing may be thrown through it.
-  auto onLine = [&](std::optional<std::string> line) {
-    if (!line) {
-      done = true;
-      return;
-    }
-    if (TrimInstruction(*line).empty()) return;
-    try {
-      editor->AddHistory(*line);
-      quitSent = ExpectsReply(*line) == Outcome::kQuit;
-      try {
-        session->Exchange(*line);
-      } catch (const CliError& e) {
-        // A late or missing reply, or an overlong line, spoils only this line.
-        if (e.Code() != ExitCode::kTimeout && e.Code() != ExitCode::kInput) throw;
-        output->Remark(e.what());
-      }
-    } catch (...) {
-      failure = std::current_exception();
-      done = true;
+  // While the prompt waits, the server is served: its messages appear above
+  // the prompt as they come.
+  auto waitForKey = [&session](int terminalFd) {
+    for (;;) {
+      const Readiness ready = WaitForInput(terminalFd, session->Fd(), session->QuietDueInMs());
+      if (ready.server) session->OnReadable();
+      if (session->Closed()) return false;
+      if (ready.terminal) return true;
+      if (!ready.server) session->OnQuiet();
     }
   };
 
-  LineEditor prompt(kPrompt, DefaultHistoryFile(), onLine);
-  InteractiveOutput sink(prompt);
-  Session conversation(connection, sink, Timing{options.replyTimeout, options.quietTime});
-  editor = &prompt;
+  LineEditor editor(kPrompt, DefaultHistoryFile(), waitForKey);
+  InteractiveOutput output(editor);
+  Session conversation(connection, output, Timing{options.replyTimeout, options.quietTime});
   session = &conversation;
-  output = &sink;
 
-  while (!done && !conversation.Closed()) {
-    const Readiness ready = WaitForInput(conversation.Fd(), conversation.QuietDueInMs());
-    if (ready.server) conversation.OnReadable();
-    if (conversation.Closed()) break;
-    if (ready.terminal) prompt.ReadInput();
-    if (!ready.server && !ready.terminal) conversation.OnQuiet();
+  bool quitSent = false;
+  while (!conversation.Closed()) {
+    const std::optional<std::string> line = editor.ReadLine();
+    if (!line) break;
+    if (TrimInstruction(*line).empty()) continue;
+    editor.AddHistory(*line);
+    quitSent = ExpectsReply(*line) == Outcome::kQuit;
+    try {
+      conversation.Exchange(*line);
+    } catch (const CliError& e) {
+      // A missing reply or an overlong line spoils only this line.
+      if (e.Code() != ExitCode::kTimeout && e.Code() != ExitCode::kInput) throw;
+      output.Remark(e.what());
+    }
   }
-  prompt.ClearPrompt();
-  if (failure) std::rethrow_exception(failure);
   if (conversation.Closed() && !quitSent) {
     throw CliError(ExitCode::kConnectionLost, conversation.SaidFarewell()
                                                   ? "the server closed the connection (it said exit)"

@@ -1,50 +1,55 @@
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
 
+// libedit's types, kept out of the users of this header.
+struct editline;
+struct history;
+
 namespace tobrel::cli {
 
-// The prompt on the terminal, with line editing and history (libedit). Input
-// is taken one keystroke at a time when the terminal has some, so that the
-// caller can wait for the terminal and the server together; a finished line
-// goes to the line handler, the end of input (Ctrl-D) as nothing.
+// The prompt on the terminal, with line editing and history (libedit).
 //
-// Only one editor can exist at a time: libedit keeps a single prompt.
+// While the prompt waits for a key, the waiter given at construction runs: it
+// returns true once the terminal has input, or false to end the input (the
+// server has gone). Text printed meanwhile appears above the prompt, which is
+// drawn again below it with what the user had typed so far.
 class LineEditor {
  public:
-  using LineHandler = std::function<void(std::optional<std::string> line)>;
+  using Waiter = std::function<bool(int terminalFd)>;
 
-  // The history is read from historyFile and written back after each line;
-  // an empty name keeps no history file.
-  LineEditor(const std::string& prompt, std::string historyFile, LineHandler onLine);
+  // The history is read from historyFile and written back after each line; an
+  // empty name keeps no history file.
+  LineEditor(const std::string& prompt, std::string historyFile, Waiter waitForKey);
   ~LineEditor();
   LineEditor(const LineEditor&) = delete;
   LineEditor& operator=(const LineEditor&) = delete;
 
-  // The terminal has input: takes it and calls the line handler when a line is
-  // complete. The handler may not throw.
-  void ReadInput();
+  // The next line, without its line end; nothing at the end of input (Ctrl-D
+  // on an empty line) or when the waiter gave up. An exception thrown by the
+  // waiter comes out here.
+  std::optional<std::string> ReadLine();
 
   void AddHistory(const std::string& line);
 
-  // Writes a line of text (with its line end) without mixing it into the
-  // prompt: while the prompt is shown, the prompt line is cleared first and
-  // drawn again below the text, with what the user had typed so far.
+  // Writes one line of text; while the prompt is shown, above it.
   void Print(const std::string& text);
 
-  // Clears the prompt that libedit draws after the last line, before the
-  // program ends.
-  void ClearPrompt();
-
  private:
-  static void HandleLine(char* line);
+  static const char* Prompt(editline* el);
+  static int GetChar(editline* el, wchar_t* c);
+  int NextChar(wchar_t* c);
 
   std::string prompt_;
   std::string historyFile_;
-  LineHandler onLine_;
-  bool promptShown_ = true;
+  Waiter waitForKey_;
+  editline* el_ = nullptr;
+  history* history_ = nullptr;
+  bool prompting_ = false;
+  std::exception_ptr failure_;
 };
 
 // The history file: ~/.tobrel_cli_history, or none without a home directory.

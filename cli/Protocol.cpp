@@ -188,7 +188,8 @@ void StreamParser::Parse() {
     if (end == std::string_view::npos) return;
     std::string text = buffer_.substr(0, end);
     buffer_.erase(0, end + kLineEnd.size());
-    Emit(text == kGreeting ? Message::Kind::kGreeting : Message::Kind::kReply, std::move(text));
+    const auto kind = text == kGreeting ? Message::Kind::kGreeting : Message::Kind::kReply;
+    Emit(kind, std::move(text));
   }
 }
 
