@@ -193,5 +193,63 @@ TEST_F(DiskFull, QuitWhileFullClosesAsUsual) {
   EXPECT_EQ(server_->StdoutText().size(), (before + 2) * kReport.size()) << Printable(server_->StdoutText());
 }
 
+// Where the reports go when standard output cannot take them: they are lost
+// too, and the server neither stops nor stalls. The server is started through
+// a shell that replaces its standard output and then becomes the server.
+struct OutputCase {
+  std::string label;
+  std::string redirection;  // a bash command run before the server replaces the shell
+};
+
+void PrintTo(const OutputCase& c, std::ostream* out) { *out << c.label; }
+
+class DiskFullWithoutOutput : public DiskFull, public ::testing::WithParamInterface<OutputCase> {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tobrel-e2e-wrap-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr) << std::strerror(errno);
+    wrapDir_ = pattern;
+    const fs::path script = wrapDir_ / "tobrel";
+    std::ofstream(script) << "#!/bin/bash\n" << GetParam().redirection << "\nexec '" << ServerProcess::BinaryPath().string()
+                          << "'\n";
+    fs::permissions(script, fs::perms::owner_all);
+    ::setenv("TOBREL_SERVER", script.c_str(), 1);
+    DiskFull::SetUp();
+    ::unsetenv("TOBREL_SERVER");
+  }
+  void TearDown() override {
+    DiskFull::TearDown();
+    std::error_code ignored;
+    fs::remove_all(wrapDir_, ignored);
+  }
+  fs::path wrapDir_;
+};
+
+TEST_P(DiskFullWithoutOutput, LinesAndReportsAreLostButServingGoesOn) {
+  int lostAt = -1;
+  for (int i = 0; i < 2000 && (lostAt < 0 || i < lostAt + 20); ++i) {
+    const std::string word = "Full" + std::to_string(i);
+    ASSERT_TRUE(client_.Send(word + " a " + std::string(600, 'p')));
+    ASSERT_TRUE(client_.ExpectBytes(kUnsupported)) << "after " << word;
+    if (lostAt < 0 && !Logged(server_->LogText(), "command: " + word)) lostAt = i;
+  }
+  ASSERT_GE(lostAt, 0) << "the log never filled";
+  EXPECT_TRUE(server_->IsRunning());
+  EXPECT_TRUE(client_.ExpectSilence());
+
+  ASSERT_TRUE(client_.Send("quit"));
+  EXPECT_TRUE(client_.ExpectBytes("Tobrel Exiting\r\n"));
+  EXPECT_TRUE(client_.ExpectBytes("exit"));
+  auto status = server_->WaitForExit();
+  ASSERT_TRUE(status) << "the server still runs after quit";
+  EXPECT_TRUE(status->exited && status->code == 0) << *status;
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, DiskFullWithoutOutput,
+                         ::testing::Values(OutputCase{"PipeWithoutReader", "exec > >(exit 0); sleep 0.2"},
+                                           OutputCase{"Closed", "exec >&-"},
+                                           OutputCase{"AllStandardDescriptorsClosed", "exec <&- >&- 2>&-"}),
+                         [](const auto& info) { return info.param.label; });
+
 }  // namespace
 }  // namespace e2e
