@@ -261,6 +261,8 @@ struct LargeCase {
   std::size_t size;
 };
 
+void PrintTo(const LargeCase& c, std::ostream* out) { *out << c.label; }
+
 class LargeSend : public Garbage, public ::testing::WithParamInterface<LargeCase> {};
 
 TEST_P(LargeSend, IsReadAsSeveralInstructionsOfTheLargestReadAtMost) {
