@@ -588,7 +588,7 @@ class _Incoming:
                 self.farewell = True
                 rest = rest[: -len(FAREWELL)]
             if rest:
-                self.strays.append(_text(rest))
+                self._stray(rest)
             self._consume(len(self.buf))
 
     def _consume(self, n: int) -> None:
@@ -619,7 +619,7 @@ class _Incoming:
         if end < 0:
             if len(buf) > self._read_end() and buf.startswith(_CLICK, self._read_end()):
                 # an unfinished piece followed by a notification in a later read
-                self.strays.append(_text(buf[: self._read_end()]))
+                self._stray(buf[: self._read_end()])
                 self._consume(self._read_end())
                 return True
             return False
@@ -627,9 +627,13 @@ class _Incoming:
         if expect is not None and expect.accepts(line):
             self.reply = _text(line[:-2])
         else:
-            self.strays.append(_text(line[:-2]))
+            self._stray(line[:-2])
         self._consume(end)
         return True
+
+    def _stray(self, data: bytes) -> None:
+        self.strays.append(_text(data))
+        del self.strays[:-100]  # the latest are enough to tell what went astray
 
     def _notification(self, buf: bytes) -> None:
         limit = self._read_end()
@@ -886,7 +890,11 @@ class Client:
             if self._in.eof:
                 raise self._lost("while waiting for the reply to %r" % instruction)
             if expect.must:
-                raise Timeout("no reply to %r within %g s" % (instruction, wait))
+                hint = ""
+                if expect.kind == "create":
+                    hint = (" (a server that names widgets by the class name and the number of widgets "
+                            "refuses a name already taken, without reply)")
+                raise Timeout("no reply to %r within %g s%s" % (instruction, wait, hint))
             return None
         self._note(expect.kind, instruction, reply)
         return reply
