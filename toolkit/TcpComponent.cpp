@@ -83,21 +83,24 @@ struct TLTCPComponent::Impl {
     }
   };
 
-  // Marks a connection as inside its own receive event: its read notifier is
-  // off meanwhile, so a nested event loop cannot re-enter it.
+  // Marks a connection as inside its own receive event. A nested event loop
+  // (an error box) that finds the connection readable meanwhile does not
+  // re-enter it: that activation turns the read notifier off (Readable), and
+  // the notifier comes back when the outermost receive event ends. Turning
+  // it off for every event instead would cost two changes of the event
+  // loop's poll set per instruction.
   struct ReceiveScope {
     Impl& impl;
     TLSocket& socket;
-    ReceiveScope(Impl& impl, TLSocket& socket) : impl(impl), socket(socket) {
-      ++socket.receiving_;
-      socket.notifiers_->read->setEnabled(false);
-    }
+    ReceiveScope(Impl& impl, TLSocket& socket) : impl(impl), socket(socket) { ++socket.receiving_; }
     ~ReceiveScope() {
       if (--socket.receiving_ > 0) return;
-      if (socket.connected_)
-        socket.notifiers_->read->setEnabled(true);
-      else if (socket.listed_)
+      if (socket.connected_) {
+        if (socket.readPaused_) socket.notifiers_->read->setEnabled(true);
+        socket.readPaused_ = false;
+      } else if (socket.listed_) {
         impl.ScheduleSweep();  // the post-processing was cut short by an exception
+      }
     }
   };
 
@@ -268,6 +271,11 @@ struct TLTCPComponent::Impl {
   // the handler made none (so unread data cannot make the notifier spin),
   // then, if the connection closed, OnDisconnect and removal.
   void Readable(TLSocket* socket) {
+    if (socket->receiving_ > 0) {  // a nested loop inside this connection's own receive event
+      socket->readPaused_ = true;
+      socket->notifiers_->read->setEnabled(false);
+      return;
+    }
     Scope scope(*this);
     if (!socket->connected_) return;
     {

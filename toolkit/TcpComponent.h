@@ -55,6 +55,7 @@ class TLSocket {
   bool canReceive_ = false;  // a readable notification has not been answered by a read yet
   bool listed_ = false;      // in the client list (or the endpoint's listening socket)
   int receiving_ = 0;        // its own receive events now running (nested loops)
+  bool readPaused_ = false;  // read notifier off until its receive event ends
   struct Notifiers;
   std::unique_ptr<Notifiers> notifiers_;
 };
