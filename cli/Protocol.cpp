@@ -12,12 +12,7 @@ constexpr std::string_view kFarewell = "exit";
 constexpr std::string_view kGreeting = "Tobrel Ready";
 constexpr std::string_view kLineEnd = "\r\n";
 
-// The replies whose whole text is fixed; only these can be told apart from a
-// notification that they directly follow in the same read.
-constexpr std::array<std::string_view, 6> kFixedReplies = {
-    "OK",           "Widget destroyed",       "Error: Widget name not found",
-    "Tobrel Exiting", "Unsupported command", "Unregistered component",
-};
+constexpr std::string_view kNotFound = "Error: Widget name not found";
 
 bool IsWhite(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 bool IsIdentifierStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
@@ -93,13 +88,13 @@ std::size_t NextNotificationStart(std::string_view event) {
   return std::string_view::npos;
 }
 
-// Where a fixed reply, CR LF included, follows the notification text at its
-// first CR LF.
-std::size_t FixedReplyStart(std::string_view event) {
+// Where one of the fixed replies, CR LF included, follows the notification
+// text at its first CR LF.
+std::size_t FixedReplyStart(std::string_view event, const std::vector<std::string_view>& replies) {
   const std::size_t lineEnd = event.find(kLineEnd);
   if (lineEnd == std::string_view::npos) return std::string_view::npos;
   const std::string_view before = event.substr(0, lineEnd);
-  for (std::string_view reply : kFixedReplies) {
+  for (std::string_view reply : replies) {
     if (before.size() > kClick.size() + reply.size() && EndsWith(before, reply)) {
       return lineEnd - reply.size();
     }
@@ -122,6 +117,29 @@ Outcome ExpectsReply(std::string_view instruction) {
   const std::vector<std::string> tokens = Tokenize(trimmed);
   if (tokens.size() != 3) return Outcome::kNoReply;
   return tokens.front() == "get" ? Outcome::kMaybeReply : Outcome::kReply;
+}
+
+std::vector<std::string_view> FixedRepliesTo(std::string_view instruction) {
+  const std::string_view trimmed = TrimInstruction(instruction);
+  if (trimmed == "quit") return {"Tobrel Exiting"};
+  const std::vector<std::string> tokens = Tokenize(trimmed);
+  if (tokens.size() != 3) return {};
+  const std::string& command = tokens.front();
+  if (command == "create") return {"Unregistered component"};
+  if (command == "set") return {"OK", kNotFound};
+  if (command == "get") return {kNotFound};
+  if (command == "destroy") return {"Widget destroyed", kNotFound};
+  return {"Unsupported command"};
+}
+
+void StreamParser::AwaitReplyTo(std::string_view instruction) {
+  awaitingReply_ = true;
+  fixedReplies_ = FixedRepliesTo(instruction);
+}
+
+void StreamParser::StopAwaiting() {
+  awaitingReply_ = false;
+  fixedReplies_.clear();
 }
 
 void StreamParser::Feed(std::string_view chunk) {
@@ -195,13 +213,16 @@ void StreamParser::Parse() {
 
 bool StreamParser::StartsNewMessage(std::string_view chunk) const {
   if (StartsWith(chunk, kClick) || StartsWith(chunk, kFarewell)) return true;
-  return awaitingReply_ && ReplyEnd(chunk) != std::string_view::npos;
+  if (!awaitingReply_ || ReplyEnd(chunk) == std::string_view::npos) return false;
+  // A read that holds a whole reply begins a new message, unless the
+  // notification runs on into it up to one of the fixed replies.
+  return FixedReplyStart(event_ + std::string(chunk), fixedReplies_) == std::string_view::npos;
 }
 
 void StreamParser::SplitOpenNotification() {
   for (;;) {
     const std::size_t next = NextNotificationStart(event_);
-    const std::size_t reply = awaitingReply_ ? FixedReplyStart(event_) : std::string_view::npos;
+    const std::size_t reply = FixedReplyStart(event_, fixedReplies_);
     if (next == std::string_view::npos && reply == std::string_view::npos) return;
     if (next < reply) {
       Emit(Message::Kind::kEvent, event_.substr(0, next));

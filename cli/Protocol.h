@@ -17,6 +17,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tobrel::cli {
 
@@ -40,6 +41,11 @@ std::string_view TrimInstruction(std::string_view instruction);
 std::size_t CountTokens(std::string_view instruction);
 
 Outcome ExpectsReply(std::string_view instruction);
+
+// The replies with a fixed text that the instruction can get, without CR LF
+// ("OK" and "Error: Widget name not found" for set, ...); a name or a get's
+// items are not fixed.
+std::vector<std::string_view> FixedRepliesTo(std::string_view instruction);
 
 struct Message {
   enum class Kind {
@@ -65,8 +71,9 @@ struct Message {
 //   - within the text, a new "click " + name begins glued to the text before
 //     it ("click Button1click Button2"), or right after a notification with an
 //     empty value ("click Memo1 click Button1");
-//   - while a reply is awaited, one of the server's fixed replies with its
-//     CR LF follows the notification ("click Button1OK\r\n");
+//   - while a reply is awaited, one of the fixed replies that the instruction
+//     can get follows the notification with its CR LF ("click Button1OK\r\n"
+//     after a set);
 //   - Flush(), which the reader calls once the connection has been quiet for
 //     a moment, or the end of the stream.
 // A read that does not begin a new message continues the open notification,
@@ -75,8 +82,10 @@ struct Message {
 // sends nothing that would tell the two apart.
 class StreamParser {
  public:
-  // Whether the client waits for the reply to an instruction it has sent.
-  void SetAwaitingReply(bool awaiting) { awaitingReply_ = awaiting; }
+  // The client has sent the instruction and waits for its reply; until the
+  // reply has come or StopAwaiting().
+  void AwaitReplyTo(std::string_view instruction);
+  void StopAwaiting();
 
   void Feed(std::string_view chunk);
   // The connection has been quiet: an open notification is complete.
@@ -102,6 +111,7 @@ class StreamParser {
   std::string event_;   // the open notification
   bool eventOpen_ = false;
   bool awaitingReply_ = false;
+  std::vector<std::string_view> fixedReplies_;  // of the instruction awaited
   std::deque<Message> ready_;
 };
 

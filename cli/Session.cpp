@@ -39,7 +39,8 @@ void Session::Exchange(std::string_view instruction) {
   if (closed_) ThrowClosed("before sending " + Quoted(instruction));
 
   const Outcome outcome = ExpectsReply(instruction);
-  Await(outcome != Outcome::kNoReply);
+  StopAwaiting();  // an earlier exchange may have ended in a time-out
+  if (outcome != Outcome::kNoReply) Await(instruction);
   replied_ = false;
   connection_.Send(instruction);
   const auto start = Clock::now();
@@ -81,7 +82,7 @@ void Session::Exchange(std::string_view instruction) {
       }
       break;
   }
-  Await(false);
+  StopAwaiting();
 }
 
 void Session::WaitForEvents(std::size_t count, std::optional<std::chrono::milliseconds> timeout) {
@@ -158,7 +159,7 @@ void Session::Dispatch() {
       case Message::Kind::kReply:
         if (awaiting_) {
           replied_ = true;
-          Await(false);
+          StopAwaiting();
           sink_.OnReply(m.text);
         } else {
           sink_.OnStrayReply(m.text);
@@ -179,9 +180,14 @@ void Session::Dispatch() {
   }
 }
 
-void Session::Await(bool awaiting) {
-  awaiting_ = awaiting;
-  parser_.SetAwaitingReply(awaiting);
+void Session::Await(std::string_view instruction) {
+  awaiting_ = true;
+  parser_.AwaitReplyTo(instruction);
+}
+
+void Session::StopAwaiting() {
+  awaiting_ = false;
+  parser_.StopAwaiting();
 }
 
 void Session::ThrowClosed(const std::string& what) const {

@@ -79,7 +79,8 @@ class Session {
   bool PumpUntil(const std::function<bool()>& done, Clock::time_point deadline);
   void ReadOnce(int timeoutMs);
   void Dispatch();
-  void Await(bool awaiting);
+  void Await(std::string_view instruction);
+  void StopAwaiting();
   [[noreturn]] void ThrowClosed(const std::string& what) const;
 
   Connection& connection_;
