@@ -469,8 +469,8 @@ class _Expect:
 
     `must`: a reply always comes; otherwise the wait is the short quiet time.
     `accepts(text)`: whether a received line (CR LF included) is this reply.
-    `starts_at(buf, pos)`: whether this reply begins at pos; used to find where
-    a notification that has no line end stops when a reply follows it at once.
+    `find(buf, pos, end)`: where this reply begins; used to find where a
+    notification, which has no line end, stops when a reply follows it at once.
     """
 
     def __init__(self, kind: str, must: bool, accept: re.Pattern, start: Optional[re.Pattern] = None,
@@ -484,8 +484,10 @@ class _Expect:
     def accepts(self, line: bytes) -> bool:
         return self._accept.fullmatch(line) is not None
 
-    def starts_at(self, buf: bytes, pos: int, end: int) -> bool:
-        return self._start is not None and self._start.match(buf, pos, end) is not None
+    def find(self, buf: bytes, pos: int, end: int) -> int:
+        """Where this reply begins first in buf[pos:end], or -1."""
+        m = self._start.search(buf, pos, end) if self._start is not None else None
+        return m.start() if m else -1
 
 
 def _any_line() -> re.Pattern:
@@ -522,6 +524,16 @@ def _expectation(instruction: str) -> _Expect:
         return _Expect("get", False, accept, start, quoted=True)
     fixed = re.compile(raw(UNSUPPORTED) + rb"\r\n")
     return _Expect("other", True, fixed, fixed)
+
+
+def _new_name(props: str) -> Optional[str]:
+    """The last Name=... of a property token (names ignore letter case)."""
+    name = None
+    for item in split_string(props, ","):
+        parts = split_string(item, "=")
+        if len(parts) == 2 and parts[0].upper() == "NAME" and parts[1]:
+            name = parts[1]
+    return name
 
 
 def _line_end(buf: bytes, start: int, quoted: bool) -> int:
@@ -640,13 +652,16 @@ class _Incoming:
         start = len(_CLICK)
         # The next notification of a known widget, or the awaited reply, ends this one.
         expect = self._awaiting()
-        for pos in range(start + 1, limit):
-            if buf.startswith(_CLICK, pos) and self._known_name_at(buf, pos + len(_CLICK), limit):
+        if expect is not None:
+            pos = expect.find(buf, start + 1, limit)
+            if pos >= 0:
+                limit = pos
+        pos = buf.find(_CLICK, start + 1, limit)
+        while pos >= 0:
+            if self._known_name_at(buf, pos + len(_CLICK), limit):
                 limit = pos
                 break
-            if expect is not None and expect.starts_at(buf, pos, limit):
-                limit = pos
-                break
+            pos = buf.find(_CLICK, pos + 1, limit)
         name = self._known_name_at(buf, start, limit)
         if name is not None:
             kind = self.kinds[name]
@@ -679,8 +694,8 @@ class _Incoming:
             raw = name.encode(_ENCODING, _ERRORS)
             if buf.startswith(raw, pos) and pos + len(raw) <= limit:
                 following = buf[pos + len(raw): pos + len(raw) + 1]
-                # A plain widget's name may run straight into the next text; a
-                # name that continues as an identifier is someone else's name.
+                # A name without value may run straight into the next text; one
+                # with a value is followed by a blank (or this read ends).
                 if self.kinds[name] != _PLAIN and following not in (b"", b" "):
                     continue
                 if best is None or len(raw) > len(best.encode(_ENCODING, _ERRORS)):
@@ -904,11 +919,14 @@ class Client:
         tokens = split_instruction(_trim_instruction(instruction))
         if kind == "create" and reply != UNREGISTERED:
             self._in.kinds[reply] = _kind_of_class(tokens[1])
+            target = reply
         elif kind == "set" and reply == "OK":
-            for item in split_string(tokens[2], ","):
-                parts = split_string(item, "=")
-                if len(parts) == 2 and parts[0].upper() == "NAME" and parts[1]:
-                    self._in.kinds[parts[1]] = self._in.kinds.get(tokens[1], _PLAIN)
+            target = tokens[1]
+        else:
+            return
+        new_name = _new_name(tokens[2])
+        if new_name:
+            self._in.kinds[new_name] = self._in.kinds.get(target, _PLAIN)
 
     def _check(self, reply: Optional[str], instruction: str) -> str:
         if reply is None:
@@ -927,8 +945,9 @@ class Client:
 
         Property values are texts, numbers or truth values; a list or tuple
         value fills a list property (Items, Lines) entry by entry. Names that
-        are no Python keywords may be given in `props`, e.g.
-        {"Items.CommaText": "a,b"}.
+        are no Python identifiers may be given in `props`, e.g.
+        {"Items.CommaText": "a,b"}. With Name among the properties, that name
+        is returned.
         """
         check_name(cls)
         items = _items_of(props, kwargs)
@@ -936,7 +955,10 @@ class Client:
         # applied in full, and an empty list is not: Tag is ignored by the server.
         token = property_token(items) if items else "Tag=0"
         instruction = "create %s %s" % (cls, token)
-        return self._check(self.send(instruction), instruction)
+        name = self._check(self.send(instruction), instruction)
+        # The server names the widget first and then applies the properties,
+        # so a Name among them is the name it ends up with.
+        return _new_name(split_instruction(instruction)[2]) or name
 
     def set(self, name: str, props: Optional[Mapping[str, Value]] = None, **kwargs: Value) -> None:
         """Sets properties of a widget (or of the window, "Form1").

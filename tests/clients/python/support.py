@@ -34,7 +34,7 @@ def server_binary() -> pathlib.Path:
     in the usual place."""
     given = os.environ.get("TOBREL_SERVER")
     if given:
-        return pathlib.Path(given)
+        return pathlib.Path(given).resolve()  # the server starts in a directory of its own
     for build in ("build", "build-py"):
         candidate = REPO / build / "tobrel"
         if candidate.exists():

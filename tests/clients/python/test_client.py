@@ -187,10 +187,17 @@ class ClicksTest(ServerTestCase):
     def test_a_renamed_widget_clicks_under_its_new_name(self):
         ui = self.connect()
         props = dict(Left=10, Top=10, Width=100, Height=80, Items=["a", "b"])
-        ui.create("TListBox", **props)
-        ui.set("ListBox1", Name="Colours")
-        click_widget(props)
-        self.assertEqual(ui.wait_click(timeout=3), Click("Colours", "0"))
+        for how in ["set", "create"]:
+            with self.subTest(how=how):
+                if how == "set":
+                    self.assertEqual(ui.create("TListBox", **props), "ListBox1")
+                    ui.set("ListBox1", Name="Colours")
+                else:
+                    self.assertEqual(ui.create("TListBox", Name="Colours", **props), "Colours")
+                click_widget(props)
+                self.assertEqual(ui.wait_click(timeout=3), Click("Colours", "0"))
+                self.assertEqual(ui.get("Colours", "Left"), {"Left": "10"})
+                ui.destroy("Colours")
 
     def later(self, delay, fn, *args):
         timer = threading.Timer(delay, fn, args)

@@ -65,23 +65,21 @@ class AskShellTest(ExampleTestCase):
         time.sleep(0.2)
         return program
 
+    def answered(self, question, answer):
+        program = self.ask(question)
+        self.assertIn("properties[0]: Caption=%s" % question, self.server.log())
+        click_at(*inside(self.EDIT))
+        if answer:
+            type_text(answer)
+        click_at(*inside(self.OK))
+        self.assertEqual(self.assert_ends(program), [answer])
+        self.assertEqual(self.server.wait_exit(5), 0)
+
     def test_prints_the_answer_typed_when_ok_is_clicked(self):
-        for question, answer in [
-            ("Your name, please?", 'Ada "Countess" Lovelace, 1815'),
-            ("Anything?", ""),
-        ]:
-            with self.subTest(answer=answer):
-                if answer == "":
-                    self.server.stop()
-                    self.setUp()
-                program = self.ask(question)
-                self.assertIn("properties[0]: Caption=%s" % question, self.server.log())
-                click_at(*inside(self.EDIT))
-                if answer:
-                    type_text(answer)
-                click_at(*inside(self.OK))
-                self.assertEqual(self.assert_ends(program), [answer])
-                self.assertEqual(self.server.wait_exit(5), 0)
+        self.answered("Your name, please?", 'Ada "Countess" Lovelace, 1815')
+
+    def test_an_empty_answer_is_an_empty_line(self):
+        self.answered("Anything?", "")
 
     def test_closing_the_window_gives_no_answer(self):
         program = self.ask("Still there?")
