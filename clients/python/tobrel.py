@@ -462,6 +462,7 @@ _CRLF = b"\r\n"
 _CLICK = b"click "
 _IDENT = re.compile(rb"[A-Za-z_][A-Za-z0-9_]*")
 _INDEX_VALUE = re.compile(rb" -?[0-9]+")
+_IDENT_TEXT = re.compile(r"[A-Za-z_][A-Za-z0-9_]*")
 
 
 class _Expect:
@@ -527,11 +528,12 @@ def _expectation(instruction: str) -> _Expect:
 
 
 def _new_name(props: str) -> Optional[str]:
-    """The last Name=... of a property token (names ignore letter case)."""
+    """The last valid Name=... of a property token (property names ignore
+    letter case; the server refuses a name that is no identifier)."""
     name = None
     for item in split_string(props, ","):
         parts = split_string(item, "=")
-        if len(parts) == 2 and parts[0].upper() == "NAME" and parts[1]:
+        if len(parts) == 2 and parts[0].upper() == "NAME" and _IDENT_TEXT.fullmatch(parts[1]):
             name = parts[1]
     return name
 

@@ -364,6 +364,21 @@ class IncomingTest(unittest.TestCase):
                     self.assertFalse(expect.accepts(line), line)
 
 
+class NewNameTest(unittest.TestCase):
+    def test_the_name_a_property_list_gives(self):
+        for props, name in [
+            ("Caption=x", None),
+            ("Name=OkButton", "OkButton"),
+            ("{Caption=a b,name=Go}", "Go"),
+            ("Name=One,NAME=Two", "Two"),
+            ("Name=9lives", None),
+            ("Name=", None),
+            ('Name="a,b"', None),
+        ]:
+            with self.subTest(props=props):
+                self.assertEqual(tobrel._new_name(tobrel.split_instruction("set X " + props)[2]), name)
+
+
 class ClickTest(unittest.TestCase):
     def test_a_list_box_click_gives_its_index(self):
         for click, index in [(Click("ListBox1", "3"), 3), (Click("ListBox1", "-1"), -1),
