@@ -160,7 +160,14 @@ class Replay : public e2e::ServerTest, public ::testing::WithParamInterface<Sess
       case Step::Kind::Send: {
         Peer& peer = PeerOf(step.client);
         ASSERT_TRUE(peer.connected) << "client " << step.client << " is not connected";
+        // The server logs what it read, without the white space at its end. Once
+        // that line is there, the next write cannot be read together with this one.
+        std::string read = step.text;
+        while (!read.empty() && static_cast<unsigned char>(read.back()) <= 0x20) read.pop_back();
+        const std::string logged = "Received: " + read;
+        const std::size_t before = e2e::CountOf(Server().Messages(), logged);
         ASSERT_TRUE(peer.client.Send(step.text));
+        ASSERT_TRUE(Server().WaitForMessageCount(logged, before + 1));
         break;
       }
       case Step::Kind::Connect: {
