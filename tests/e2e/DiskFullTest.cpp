@@ -68,8 +68,11 @@ class DiskFull : public ::testing::Test {
     char pattern[] = "/tmp/tobrel-e2e-small-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr) << std::strerror(errno);
     dir_ = pattern;
-    ASSERT_EQ(::mount("tmpfs", dir_.c_str(), "tmpfs", 0, "size=64k,mode=0755"), 0)
-        << "mount tmpfs on " << dir_ << ": " << std::strerror(errno);
+    if (::mount("tmpfs", dir_.c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0) {
+      const int error = errno;
+      if (error == EPERM) GTEST_SKIP() << "mounting a tmpfs is not permitted";
+      FAIL() << "mount tmpfs on " << dir_ << ": " << std::strerror(error);
+    }
     mounted_ = true;
 
     // Room taken now and given back later.
