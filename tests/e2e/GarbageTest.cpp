@@ -38,9 +38,11 @@ const std::string kSyncInstruction = "get Form1 Name";
 const std::string kSyncReply = "Name=Form1\r\n";
 // The only texts garbage may draw from the server, the greeting of other
 // clients (which goes to the current one) and the answer to the instruction
-// that waits for the garbage to be handled.
+// that waits for the garbage to be handled. The greeting is spelled out: the
+// harness's kGreeting lives in another file and may not be built yet while
+// this list is.
 const std::vector<std::string> kAllowedReplies = {"Unsupported command\r\n", "Error: Widget name not found\r\n",
-                                                  "Unregistered component\r\n", kGreeting, kSyncReply};
+                                                  "Unregistered component\r\n", "Tobrel Ready\r\n", kSyncReply};
 
 long Ms(Clock::duration d) { return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()); }
 
