@@ -115,6 +115,7 @@ struct Session {
     };
     controls = std::make_unique<TComponentList>(&form);
     interpreter = std::make_unique<TInterpreter>(form, *controls, endpoint);
+    form.Show();  // the program's main window is on screen while it serves
   }
   ~Session() {
     interpreter.reset();
