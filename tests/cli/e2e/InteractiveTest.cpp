@@ -115,5 +115,12 @@ TEST_F(Interactive, MissingReplyIsARemarkAndTheSessionGoesOn) {
   EXPECT_EQ(r.exitCode, 0) << r;
 }
 
+TEST(InteractiveOptions, EventsNeedAScript) {
+  PtyCli cli({"--events", "1"});
+  const CliResult r = cli.Finish();
+  EXPECT_EQ(r.exitCode, 2) << r;
+  EXPECT_NE(r.out.find("--events needs a script"), std::string::npos) << r;
+}
+
 }  // namespace
 }  // namespace cli_e2e
