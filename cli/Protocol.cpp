@@ -213,6 +213,8 @@ void StreamParser::Parse() {
 
 bool StreamParser::StartsNewMessage(std::string_view chunk) const {
   if (StartsWith(chunk, kClick) || StartsWith(chunk, kFarewell)) return true;
+  // Another client's connection brings a greeting at any time.
+  if (StartsWith(chunk, kGreeting) && chunk.substr(kGreeting.size(), kLineEnd.size()) == kLineEnd) return true;
   if (!awaitingReply_ || ReplyEnd(chunk) == std::string_view::npos) return false;
   // A read that holds a whole reply begins a new message, unless the
   // notification runs on into it up to one of the fixed replies.

@@ -66,8 +66,8 @@ struct Message {
 //
 // A notification has no end marker, so it stays open until something shows
 // that it is over:
-//   - the next read begins with "click " or "exit", or, while a reply is
-//     awaited, holds a complete reply;
+//   - the next read begins with "click ", "exit" or the greeting, or, while a
+//     reply is awaited, holds a complete reply;
 //   - within the text, a new "click " + name begins glued to the text before
 //     it ("click Button1click Button2"), or right after a notification with an
 //     empty value ("click Memo1 click Button1");

@@ -175,6 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {Event("click Button1"), Reply("OK")}},
         StreamCase{"FixedReplyCutByTheReads", {"click Button1O", "K\r\n"}, "set Button1 Left=1",
                    {Event("click Button1"), Reply("OK")}},
+        StreamCase{"GreetingOfAnotherClientAfterANotification", {"click Button1", "Tobrel Ready\r\n"}, "",
+                   {Event("click Button1"), Greeting()}},
         StreamCase{"NotificationThenFarewell", {"click Form1", "exit"}, "", {Event("click Form1"), Farewell()}},
         StreamCase{"FarewellGluedToNotification", {"click Form1exit"}, "", {Event("click Form1"), Farewell()}},
         StreamCase{"Quit", {"Tobrel Exiting\r\nexit"}, "quit", {Reply("Tobrel Exiting"), Farewell()}},
