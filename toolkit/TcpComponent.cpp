@@ -374,6 +374,14 @@ bool TLTCPComponent::Listen(uint16_t port, const std::string& address) {
   int on = 1;
   if (ReuseAddress && ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0)
     return impl_->FailListen(fd, TSocketCall::SetSockOpt, errno);
+  // Room for a whole read in the receive window of every connection (they
+  // inherit it; the window scale is agreed on at the handshake): a client's
+  // instruction of up to 262,144 bytes, written at once, can then arrive
+  // before the read that takes it instead of being held back by a window
+  // that a fresh connection starts with a quarter of that. A refusal only
+  // leaves the system's default.
+  int receiveBuffer = static_cast<int>(2 * kReadSize);
+  (void)::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
   sockaddr_in bound{};
   bound.sin_family = AF_INET;
   bound.sin_port = htons(port);
