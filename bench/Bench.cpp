@@ -6,7 +6,8 @@
 //   tobrel-bench scale     --server PATH [--sizes 100,1000,10000,50000] [--samples N] [--cycles N]
 //   tobrel-bench large     --server PATH --floor PATH [--reps N]
 //   tobrel-bench startup   --server PATH --floor PATH [--qtfloor PATH] [--starts N]
-//   tobrel-bench logshare  --server PATH --floor PATH --disk DIR --tmpfs DIR [--rounds N]
+//   tobrel-bench logshare  --server PATH --floor PATH --disk DIR --tmpfs DIR [--null DIR] [--rounds N]
+//   tobrel-bench compare   --server PATH --other PATH --floor PATH [--rounds N]
 //
 // Common options: --workdir DIR (the server's working directory, where its
 // log lands), --platform offscreen|xvfb (xvfb: QT_QPA_PLATFORM=xcb, the
@@ -246,8 +247,10 @@ int Scale(const TOptions& options) {
     const long before = ResidentKiB(child.pid);
     std::vector<double> create, find, set, destroy;
     for (int i = 1; i <= size; ++i) {
-      const std::string text = "create TButton {Caption=b,Left=" + std::to_string((i * 7) % 300) +
-                               ",Top=" + std::to_string((i * 13) % 220) + "}";
+      // A grid of 100 columns: each button has a place of its own, the
+      // first few rows and columns inside the form, the rest beyond its edges.
+      const std::string text = "create TButton {Caption=b,Left=" + std::to_string((i % 100) * 80) +
+                               ",Top=" + std::to_string((i / 100) * 30) + "}";
       double t = 0;
       expect(text, client.Exchange(text, &t), "Button" + std::to_string(i) + "\r\n");
       create.push_back(t);
@@ -278,7 +281,8 @@ int Scale(const TOptions& options) {
                        static_cast<double>(after - before) / size});
   }
 
-  std::printf("Scale: N buttons created, %d random get and set of their captions, all destroyed in random order;"
+  std::printf("Scale: N buttons created on a grid (each in a place of its own, most beyond the form's edges),"
+              " %d random get and set of their captions, all destroyed in random order;"
               " platform %s\nmicroseconds per instruction, median (mean)\n\n",
               samples, options.Get("platform", "offscreen").c_str());
   std::vector<int> widths{8, 16, 16, 16, 16, 12};
@@ -312,12 +316,13 @@ int Scale(const TOptions& options) {
     if (!StartServer(setup, child, client)) return 2;
     std::printf("\nCreate/destroy cycles (one button made and destroyed per cycle):\n");
     const long checkpoint = std::max(1L, cycles / 10);
-    long start = 0;
+    long start = 0, warmed = 0;
     std::vector<double> times;
     for (long c = 0; c <= cycles; ++c) {
       if (c % checkpoint == 0) {
         const long rss = ResidentKiB(child.pid);
         if (c == 0) start = rss;
+        if (c == checkpoint) warmed = rss;
         std::printf("  after %7ld cycles: VmRSS %ld KiB\n", c, rss);
       }
       if (c == cycles) break;
@@ -329,9 +334,13 @@ int Scale(const TOptions& options) {
     const long end = ResidentKiB(child.pid);
     StopServer(child, client);
     const TSummary s = Summarize(times);
-    std::printf("RSS start %ld KiB, end %ld KiB (%+ld KiB over %ld cycles, %.3f bytes per cycle); cycle median %.1f us\n",
-                start, end, end - start, cycles, 1024.0 * static_cast<double>(end - start) / static_cast<double>(cycles),
-                s.median);
+    // The first checkpoint's worth of cycles warms Qt's caches (style, fonts)
+    // and the allocator up; flatness is judged from there to the end.
+    const long span = cycles - checkpoint;
+    std::printf("RSS before the first cycle %ld KiB; start (after %ld cycles) %ld KiB, end %ld KiB: %+ld KiB over %ld"
+                " cycles (%.3f bytes per cycle); cycle median %.1f us\n",
+                start, checkpoint, warmed, end, end - warmed, span,
+                span > 0 ? 1024.0 * static_cast<double>(end - warmed) / static_cast<double>(span) : 0.0, s.median);
   }
   if (mismatches) {
     std::printf("!! %ld unexpected replies; first: %s\n", mismatches, firstMismatch.c_str());
@@ -378,8 +387,9 @@ int Large(const TOptions& options) {
   std::printf("Large instructions: Lines.CommaText of a memo, set then read back with get; %d repetitions; "
               "platform %s\nmicroseconds, median\n\n",
               reps, options.Get("platform", "offscreen").c_str());
-  std::vector<int> widths{9, 9, 10, 10, 10, 10, 10, 10, 9};
-  PrintRow({"size", "bytes", "floor set", "set", "set/KiB", "get", "get/KiB", "both/KiB", "split"}, widths);
+  std::vector<int> widths{9, 9, 10, 10, 10, 10, 10, 10, 6, 8};
+  PrintRow({"size", "bytes", "floor set", "set", "set/KiB", "get", "get/KiB", "both/KiB", "split", "fl split"},
+           widths);
   double firstPerKiB = 0, lastPerKiB = 0;
   long failures = 0;
   for (const auto& [label, bytes] : sizes) {
@@ -387,7 +397,7 @@ int Large(const TOptions& options) {
     const std::string instruction = prefix + lines + "\"";
     const std::string expected = "\"Lines.CommaText=" + lines + "\"\r\n";
     std::vector<double> floorSet, set, get;
-    int split = 0;
+    int split = 0, floorSplit = 0;
     for (int r = 0; r < reps + 1; ++r) {
       double tf = 0, ts = 0, tg = 0;
       const std::string fr = floorClient.Exchange(instruction, &tf);
@@ -398,7 +408,7 @@ int Large(const TOptions& options) {
       const std::string gr = client.Exchange("get Memo1 Lines.CommaText", &tg, 20000);
       const bool ok = sr == "OK\r\n" && gr == expected && late.empty();
       if (!ok) ++split;
-      if (fr != "OK\r\n" || !extra.empty()) ++split;
+      if (fr != "OK\r\n" || !extra.empty()) ++floorSplit;
       if (r == 0 || !ok) continue;  // the first is warm-up
       floorSet.push_back(tf);
       set.push_back(ts);
@@ -411,13 +421,16 @@ int Large(const TOptions& options) {
     if (firstPerKiB == 0) firstPerKiB = both;
     lastPerKiB = both;
     PrintRow({label, std::to_string(instruction.size()), Fixed(fs.median), Fixed(s.median), Fixed(s.median / kib, 2),
-              Fixed(g.median), Fixed(g.median / kib, 2), Fixed(both, 2), std::to_string(split)},
+              Fixed(g.median), Fixed(g.median / kib, 2), Fixed(both, 2), std::to_string(split),
+              std::to_string(floorSplit)},
              widths);
   }
   StopServer(child, client);
   StopFloor(floorChild, floorClient);
   std::printf("\ngrowth of the time per KiB, largest vs 1 KiB: %s (linear or better: <= 1.0x plus noise: %s)\n",
               Ratio(lastPerKiB, firstPerKiB).c_str(), lastPerKiB <= 1.2 * firstPerKiB ? "met" : "NOT met");
+  std::printf("(split: instructions of the server that were not taken in one read or got a wrong reply; fl split:"
+              " the same for the floor)\n");
   if (failures) std::printf("!! %ld exchanges were not one read per instruction or gave a wrong reply\n", failures);
   return failures ? 1 : 0;
 }
@@ -489,31 +502,34 @@ int Startup(const TOptions& options) {
   return 0;
 }
 
-// ---------------------------------------------------------------- logshare
+// ---------------------------------------------------------------- logshare, compare
 
-int LogShare(const TOptions& options) {
-  TServerSetup disk = ServerSetupFrom(options), tmpfs = ServerSetupFrom(options);
-  disk.workDir = options.Get("disk", "/tmp");
-  tmpfs.workDir = options.Get("tmpfs", "/dev/shm");
+// The mix against two set-ups of the server (two log directories, or two
+// builds) in the same run: each round starts both afresh, one after the
+// other (they share port 1500), alternating which goes first, and the floor
+// takes a turn beside each.
+struct TTwoWay {
+  TSamples floor, first, second;
+  bool clean = true;
+};
+
+bool RunTwoWay(const TOptions& options, const TServerSetup& a, const TServerSetup& b, TTwoWay& out) {
   const int rounds = static_cast<int>(options.GetInt("rounds", 4));
   const int iterations = static_cast<int>(options.GetInt("iterations", 500));
-
   TChild floorChild;
   TClient floorClient;
-  if (!StartFloor(options.Get("floor", ""), 1501, floorChild, floorClient)) return 2;
+  if (!StartFloor(options.Get("floor", ""), 1501, floorChild, floorClient)) return false;
   TTarget floorTarget{"floor", &floorClient, false, {}, 0, {}};
-  TTarget onDisk{"log on disk", nullptr, true, {}, 0, {}};
-  TTarget onTmpfs{"log on tmpfs", nullptr, true, {}, 0, {}};
+  TTarget first{a.workDir + " " + a.binary, nullptr, true, {}, 0, {}};
+  TTarget second{b.workDir + " " + b.binary, nullptr, true, {}, 0, {}};
   MixRound(floorTarget, iterations, false);
-  // Each round starts both servers afresh, one after the other (they share
-  // port 1500), alternating which goes first.
   for (int round = 0; round < rounds; ++round) {
     for (int k = 0; k < 2; ++k) {
-      const bool diskTurn = (round + k) % 2 == 0;
-      TTarget& target = diskTurn ? onDisk : onTmpfs;
+      const bool firstTurn = (round + k) % 2 == 0;
+      TTarget& target = firstTurn ? first : second;
       TChild child;
       TClient client;
-      if (!StartServer(diskTurn ? disk : tmpfs, child, client)) return 2;
+      if (!StartServer(firstTurn ? a : b, child, client)) return false;
       target.client = &client;
       MixRound(target, iterations / 5, false);
       MixRound(target, iterations, true);
@@ -523,26 +539,72 @@ int LogShare(const TOptions& options) {
     }
   }
   StopFloor(floorChild, floorClient);
-  std::printf("Log share: the round-trip mix with the server's log on disk (%s) and on tmpfs (%s); %d rounds of %d"
-              " iterations each; platform %s\nmicroseconds, median\n\n",
-              disk.workDir.c_str(), tmpfs.workDir.c_str(), rounds, iterations,
-              options.Get("platform", "offscreen").c_str());
+  out.floor = floorTarget.samples;
+  out.first = first.samples;
+  out.second = second.samples;
+  out.clean = ReportMismatches({&floorTarget, &first, &second});
+  return true;
+}
+
+void PrintTwoWay(const TTwoWay& r, const std::string& nameA, const std::string& nameB, bool logShare) {
   std::vector<int> widths{14, 8, 9, 9, 10, 10};
-  PrintRow({"kind", "floor", "disk", "tmpfs", "disk/tmpfs", "log share"}, widths);
-  auto row = [&](const std::string& kind, const std::vector<double>& fl, const std::vector<double>& d,
-                 const std::vector<double>& t) {
-    const TSummary f = Summarize(fl), a = Summarize(d), b = Summarize(t);
-    // The part of the disk figure above the floor that the move to tmpfs saves.
+  PrintRow({"kind", "floor", nameA, nameB, nameA + "/" + nameB, logShare ? "log share" : "x floor"}, widths);
+  auto row = [&](const std::string& kind, const std::vector<double>& fl, const std::vector<double>& x,
+                 const std::vector<double>& y) {
+    const TSummary f = Summarize(fl), a = Summarize(x), b = Summarize(y);
+    // The part of the first figure's excess over the floor that the second saves.
     const double share = (a.median - b.median) / std::max(1e-9, a.median - f.median);
     PrintRow({kind, Fixed(f.median), Fixed(a.median), Fixed(b.median), Ratio(a.median, b.median),
-              Fixed(100 * share, 0) + "%"},
+              logShare ? Fixed(100 * share, 0) + "%" : Ratio(a.median, f.median) + "/" + Ratio(b.median, f.median)},
              widths);
   };
-  for (const std::string& kind : onDisk.samples.Kinds())
-    row(kind, floorTarget.samples.Of(kind), onDisk.samples.Of(kind), onTmpfs.samples.Of(kind));
-  row("all", floorTarget.samples.All(), onDisk.samples.All(), onTmpfs.samples.All());
-  std::printf("\n(log share: the saving of tmpfs as a part of the disk figure's excess over the floor)\n");
-  return ReportMismatches({&floorTarget, &onDisk, &onTmpfs}) ? 0 : 1;
+  for (const std::string& kind : r.first.Kinds()) row(kind, r.floor.Of(kind), r.first.Of(kind), r.second.Of(kind));
+  row("all", r.floor.All(), r.first.All(), r.second.All());
+  const TSummary a = Summarize(r.first.All()), b = Summarize(r.second.All()), f = Summarize(r.floor.All());
+  std::printf("p99: floor %.1f, %s %.1f, %s %.1f\n", f.p99, nameA.c_str(), a.p99, nameB.c_str(), b.p99);
+}
+
+int LogShare(const TOptions& options) {
+  TServerSetup disk = ServerSetupFrom(options), tmpfs = ServerSetupFrom(options);
+  disk.workDir = options.Get("disk", "/tmp");
+  tmpfs.workDir = options.Get("tmpfs", "/dev/shm");
+  TTwoWay result;
+  if (!RunTwoWay(options, disk, tmpfs, result)) return 2;
+  std::printf("Log share: the round-trip mix with the server's log on disk (%s) and on tmpfs (%s); %ld rounds of %ld"
+              " iterations each; platform %s\nmicroseconds, median\n\n",
+              disk.workDir.c_str(), tmpfs.workDir.c_str(), options.GetInt("rounds", 4),
+              options.GetInt("iterations", 500), options.Get("platform", "offscreen").c_str());
+  PrintTwoWay(result, "disk", "tmpfs", true);
+  std::printf("(log share: the saving of tmpfs as a part of the disk figure's excess over the floor)\n");
+  const std::string null = options.Get("null", "");
+  if (!null.empty()) {
+    // The log's whole cost: the same mix with the log going to /dev/null.
+    TServerSetup devnull = ServerSetupFrom(options);
+    devnull.workDir = null;
+    TTwoWay nothing;
+    if (!RunTwoWay(options, disk, devnull, nothing)) return 2;
+    std::printf("\nThe same with the log file a link to /dev/null (every line still written, nothing stored):\n\n");
+    PrintTwoWay(nothing, "disk", "null", true);
+    std::printf("(log share: the saving of writing to /dev/null as a part of the disk figure's excess over the floor)\n");
+    return result.clean && nothing.clean ? 0 : 1;
+  }
+  return result.clean ? 0 : 1;
+}
+
+// Two builds of the server, e.g. before and after a change, in one run.
+int Compare(const TOptions& options) {
+  TServerSetup a = ServerSetupFrom(options), b = ServerSetupFrom(options);
+  b.binary = options.Get("other", "");
+  if (b.binary.empty()) {
+    std::fprintf(stderr, "--other PATH is required\n");
+    return 2;
+  }
+  TTwoWay result;
+  if (!RunTwoWay(options, b, a, result)) return 2;
+  std::printf("Compare: the round-trip mix against two builds in one run; A = %s, B = %s\nmicroseconds, median\n\n",
+              b.binary.c_str(), a.binary.c_str());
+  PrintTwoWay(result, "A", "B", false);
+  return result.clean ? 0 : 1;
 }
 
 }  // namespace
@@ -565,6 +627,7 @@ int main(int argc, char** argv) {
   if (which == "large") return Large(options);
   if (which == "startup") return Startup(options);
   if (which == "logshare") return LogShare(options);
+  if (which == "compare") return Compare(options);
   std::fprintf(stderr, "unknown benchmark %s\n", which.c_str());
   return 2;
 }
