@@ -1,5 +1,7 @@
 #include "cli/Protocol.h"
 
+#include "app/SplitInstruction.h"
+
 #include <array>
 #include <vector>
 
@@ -26,31 +28,11 @@ bool IsProperPrefixOf(std::string_view text, std::string_view word) {
   return text.size() < word.size() && StartsWith(word, text);
 }
 
-// Tokens exactly as the server cuts them: a double quote stays and switches the
-// quoted state, braces vanish and switch the braced state, a space outside both
-// separates; the last token is kept even when empty.
+// Tokens exactly as the server cuts them.
 std::vector<std::string> Tokenize(std::string_view text) {
-  std::vector<std::string> tokens;
-  std::string current;
-  bool quoted = false;
-  bool braced = false;
-  for (char c : text) {
-    if (c == '"') {
-      current += c;
-      quoted = !quoted;
-    } else if (c == '{') {
-      braced = true;
-    } else if (c == '}') {
-      braced = false;
-    } else if (c == ' ' && !quoted && !braced) {
-      tokens.push_back(std::move(current));
-      current.clear();
-    } else {
-      current += c;
-    }
-  }
-  tokens.push_back(std::move(current));
-  return tokens;
+  TStringList tokens;
+  SplitInstruction(text, tokens);
+  return std::move(tokens.Items());
 }
 
 // Where the reply at the start of the text ends: the first CR LF outside double
