@@ -61,9 +61,12 @@ std::string GetCommaText(const TStrings& list) {
       if (i < count - 1) result += kDelimiter;
     }
   } else {
-    for (int i = 0; i < count; ++i) {
-      AppendItem(result, list.Get(i));
-      if (i < count - 1) result += kDelimiter;
+    // A widget's list reads its entries in one go.
+    const std::vector<std::string> items = list.ToVector();
+    const size_t n = items.size();
+    for (size_t i = 0; i < n; ++i) {
+      AppendItem(result, items[i]);
+      if (i + 1 < n) result += kDelimiter;
     }
   }
   // A lone empty item would otherwise vanish: "" keeps it apart from an empty list.

@@ -142,6 +142,25 @@ std::string TMemo::EntryAt(int index) const {
   return Utf8(memo_->document()->findBlockByNumber(index).text());
 }
 
+std::vector<std::string> TMemo::Entries() const {
+  std::vector<std::string> entries;
+  const int count = EntryCount();
+  entries.reserve(static_cast<size_t>(count));
+  if (HasRawText(kLinesKey)) {
+    const std::string text = GetText();
+    size_t start = 0;
+    for (int i = 0; i < count; ++i) {
+      const size_t end = text.find('\n', start);
+      entries.push_back(text.substr(start, end - start));
+      start = end + 1;
+    }
+    return entries;
+  }
+  QTextBlock block = memo_->document()->begin();
+  for (int i = 0; i < count && block.isValid(); ++i, block = block.next()) entries.push_back(Utf8(block.text()));
+  return entries;
+}
+
 void TMemo::SetEntries(const std::vector<std::string>& entries) {
   std::string text;
   for (size_t i = 0; i < entries.size(); ++i) {

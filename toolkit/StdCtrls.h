@@ -49,9 +49,18 @@ class TControlStrings : public TStrings {
     virtual int EntryCount() const = 0;
     virtual std::string EntryAt(int index) const = 0;
     virtual void SetEntries(const std::vector<std::string>& entries) = 0;
+    // Every entry in order, as EntryAt gives them one by one.
+    virtual std::vector<std::string> Entries() const {
+      std::vector<std::string> entries;
+      const int count = EntryCount();
+      entries.reserve(static_cast<size_t>(count));
+      for (int i = 0; i < count; ++i) entries.push_back(EntryAt(i));
+      return entries;
+    }
   };
   explicit TControlStrings(TOwner& owner) : owner_(owner) {}
   int Count() const override { return owner_.EntryCount(); }
+  std::vector<std::string> ToVector() const override { return owner_.Entries(); }
   // Raises "List index (<i>) out of bounds" outside 0..Count-1.
   std::string Get(int index) const override;
   void Assign(const TStrings& source) override;
@@ -187,6 +196,9 @@ class TMemo : public TControl, private TControlStrings::TOwner {
   TColor DefaultColor() const override { return clWindow; }
   int EntryCount() const override;
   std::string EntryAt(int index) const override;
+  // In one walk over the document's blocks: finding a block by its number
+  // searches the document each time.
+  std::vector<std::string> Entries() const override;
   void SetEntries(const std::vector<std::string>& entries) override;
   QPlainTextEdit* memo_;
   TControlStrings lines_;

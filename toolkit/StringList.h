@@ -15,7 +15,9 @@ class TStrings : public TObject {
   virtual std::string Get(int index) const = 0;
   // Replaces the whole content with the entries of source (which stays the caller's).
   virtual void Assign(const TStrings& source) = 0;
-  std::vector<std::string> ToVector() const {
+  // Every entry in order; lists that can read all at once faster than one
+  // by one override it.
+  virtual std::vector<std::string> ToVector() const {
     std::vector<std::string> out;
     out.reserve(Count());
     for (int i = 0; i < Count(); ++i) out.push_back(Get(i));

@@ -297,6 +297,8 @@ TEST_F(ControlsTest, MemoLinesAreThePlainTextEditsLines) {
     EXPECT_EQ(qt->toPlainText(), c.shown);
     EXPECT_EQ(List(*memo, "Lines"), lines);
     EXPECT_EQ(lines->ToVector(), c.lines) << c.shown.toStdString();
+    ASSERT_EQ(lines->Count(), static_cast<int>(c.lines.size()));
+    for (int i = 0; i < lines->Count(); ++i) EXPECT_EQ(lines->Get(i), c.lines[static_cast<size_t>(i)]) << i;
   }
   qt->setPlainText("typed\nby hand\n");
   EXPECT_EQ(lines->ToVector(), (std::vector<std::string>{"typed", "by hand"}));
@@ -615,6 +617,12 @@ TEST_F(ControlsTest, TextsThatAreNotUtf8ReadBackAsWritten) {
   TControl* memo = Place("TMemo", "Memo1");
   SetList(*memo, "Lines", {bytes, "second"});
   EXPECT_EQ(List(*memo, "Lines")->ToVector(), (std::vector<std::string>{bytes, "second"}));
+  // Read all at once and one by one, with an empty line between.
+  SetList(*memo, "Lines", {"first", "", bytes, "last"});
+  TStrings* lines = List(*memo, "Lines");
+  EXPECT_EQ(lines->ToVector(), (std::vector<std::string>{"first", "", bytes, "last"}));
+  EXPECT_EQ(lines->Get(2), bytes);
+  EXPECT_EQ(lines->Get(3), "last");
 }
 
 // ---- the text takes the name
