@@ -387,16 +387,16 @@ int Large(const TOptions& options) {
   std::printf("Large instructions: Lines.CommaText of a memo, set then read back with get; %d repetitions; "
               "platform %s\nmicroseconds, median\n\n",
               reps, options.Get("platform", "offscreen").c_str());
-  std::vector<int> widths{9, 9, 10, 10, 10, 10, 10, 10, 6, 8};
-  PrintRow({"size", "bytes", "floor set", "set", "set/KiB", "get", "get/KiB", "both/KiB", "split", "fl split"},
+  std::vector<int> widths{9, 9, 10, 10, 10, 10, 9, 10, 6, 8};
+  PrintRow({"size", "bytes", "floor set", "set (OK)", "+written", "get", "get/KiB", "total/KiB", "split", "fl split"},
            widths);
-  double firstPerKiB = 0, lastPerKiB = 0;
+  double firstPerKiB = 0, lastPerKiB = 0, mediumPerKiB = 0;
   long failures = 0;
   for (const auto& [label, bytes] : sizes) {
     const std::string lines = LinesOfSize(bytes);
     const std::string instruction = prefix + lines + "\"";
     const std::string expected = "\"Lines.CommaText=" + lines + "\"\r\n";
-    std::vector<double> floorSet, set, get;
+    std::vector<double> floorSet, set, settle, get;
     int split = 0, floorSplit = 0;
     for (int r = 0; r < reps + 1; ++r) {
       double tf = 0, ts = 0, tg = 0;
@@ -404,31 +404,43 @@ int Large(const TOptions& options) {
       // A floor that got the instruction in more than one read answers more than once.
       std::string extra = floorClient.Drain(2);
       const std::string sr = client.Exchange(instruction, &ts);
-      std::string late = client.Drain(2);  // nothing is expected here
+      // "OK" goes out before the lines are written; a small instruction
+      // right after it waits for that work, so the get is timed on its own.
+      double tw = 0;
+      const std::string wr = client.Exchange("get Memo1 Left", &tw, 20000);
       const std::string gr = client.Exchange("get Memo1 Lines.CommaText", &tg, 20000);
-      const bool ok = sr == "OK\r\n" && gr == expected && late.empty();
+      const std::string late = client.Drain(2);  // nothing is expected here
+      const bool ok = sr == "OK\r\n" && wr == "Left=10\r\n" && gr == expected && late.empty();
       if (!ok) ++split;
       if (fr != "OK\r\n" || !extra.empty()) ++floorSplit;
       if (r == 0 || !ok) continue;  // the first is warm-up
       floorSet.push_back(tf);
       set.push_back(ts);
+      settle.push_back(tw);
       get.push_back(tg);
     }
     failures += split;
     const double kib = static_cast<double>(instruction.size()) / 1024.0;
-    const TSummary fs = Summarize(floorSet), s = Summarize(set), g = Summarize(get);
-    const double both = (s.median + g.median) / kib;
+    const TSummary fs = Summarize(floorSet), s = Summarize(set), w = Summarize(settle), g = Summarize(get);
+    const double both = (s.median + w.median + g.median) / kib;
     if (firstPerKiB == 0) firstPerKiB = both;
+    if (bytes == 16 * 1024) mediumPerKiB = both;
     lastPerKiB = both;
-    PrintRow({label, std::to_string(instruction.size()), Fixed(fs.median), Fixed(s.median), Fixed(s.median / kib, 2),
+    PrintRow({label, std::to_string(instruction.size()), Fixed(fs.median), Fixed(s.median), Fixed(w.median),
               Fixed(g.median), Fixed(g.median / kib, 2), Fixed(both, 2), std::to_string(split),
               std::to_string(floorSplit)},
              widths);
   }
   StopServer(child, client);
   StopFloor(floorChild, floorClient);
-  std::printf("\ngrowth of the time per KiB, largest vs 1 KiB: %s (linear or better: <= 1.0x plus noise: %s)\n",
-              Ratio(lastPerKiB, firstPerKiB).c_str(), lastPerKiB <= 1.2 * firstPerKiB ? "met" : "NOT met");
+  std::printf("\nset (OK): until the reply, sent before the lines are written; +written: the next small instruction,"
+              " which waits for the writing; get: the lines read back; total: the three together\n");
+  // At 1 KiB the fixed cost of an instruction weighs most; from 16 KiB on the
+  // time per KiB shows the growth itself.
+  std::printf("growth of the total time per KiB, largest vs 1 KiB: %s; largest vs 16 KiB: %s"
+              " (linear: about 1.0x; met if <= 1.2x: %s)\n",
+              Ratio(lastPerKiB, firstPerKiB).c_str(), Ratio(lastPerKiB, mediumPerKiB).c_str(),
+              lastPerKiB <= 1.2 * mediumPerKiB ? "met" : "NOT met");
   std::printf("(split: instructions of the server that were not taken in one read or got a wrong reply; fl split:"
               " the same for the floor)\n");
   if (failures) std::printf("!! %ld exchanges were not one read per instruction or gave a wrong reply\n", failures);
