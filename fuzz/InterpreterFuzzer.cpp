@@ -13,8 +13,9 @@
 //  - an instruction that does not split into three tokens sends nothing;
 //  - at most one reply per instruction besides click notifications, and a
 //    reply ends in CR LF;
-//  - every named listed widget is found by its name, and the widget found
-//    bears that name;
+//  - looking a name up in the widget list (the names of all listed widgets,
+//    the empty name, the instruction's widget token) finds the first listed
+//    widget of exactly that name, as a plain walk of the list does;
 //  - the widget list never holds more widgets than were created.
 #include <QApplication>
 #include <QCoreApplication>
@@ -27,6 +28,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/ClickNotification.h"
 #include "app/Interpreter.h"
@@ -41,7 +43,7 @@
 
 namespace {
 
-constexpr int kMaxInstructions = 32;
+constexpr int kMaxInstructions = 64;
 
 [[noreturn]] void Fail(std::string_view instruction, const std::string& what) {
   std::fprintf(stderr, "Interpreter: %s\n  instruction: \"%.*s\"\n", what.c_str(), static_cast<int>(instruction.size()),
@@ -127,14 +129,26 @@ struct Session {
   std::unique_ptr<TInterpreter> interpreter;
 };
 
-void CheckRegistry(Session& s, std::string_view instruction, int created) {
+// The widget that FindWinControl must give: the first listed one whose name
+// equals `name` byte for byte (the empty name finds the first unnamed one).
+TControl* FirstNamed(const TComponentList& controls, std::string_view name) {
+  for (TControl* widget : controls.Items())
+    if (widget->Name() == name) return widget;
+  return nullptr;
+}
+
+// The registry's lookups against a plain walk of the list: for the name of
+// every listed widget, for the empty name and for the instruction's widget token.
+void CheckRegistry(Session& s, std::string_view instruction, const TStringList& tokens, int created) {
   if (s.controls->Count() > created) Fail(instruction, "more widgets listed than were created");
-  for (TControl* widget : s.controls->Items()) {
-    const std::string& name = widget->Name();
-    if (name.empty()) continue;
+  std::vector<std::string> probes{""};
+  for (TControl* widget : s.controls->Items()) probes.push_back(widget->Name());
+  if (tokens.Count() >= 2) probes.push_back(tokens[1]);
+  for (const std::string& name : probes) {
     TControl* found = s.controls->FindWinControl(name);
-    if (!found) Fail(instruction, "listed widget '" + name + "' is not found by its name");
-    if (found->Name() != name) Fail(instruction, "looking up '" + name + "' finds '" + found->Name() + "'");
+    if (found != FirstNamed(*s.controls, name))
+      Fail(instruction, "looking up '" + name + "' finds " + (found ? "'" + found->Name() + "'" : "nothing") +
+                            ", not the first listed widget of that name");
   }
 }
 
@@ -166,7 +180,12 @@ void Run(Session& s, std::string_view chunk, int& created) {
   for (const std::string& reply : s.endpoint.replies)
     if (reply.size() < 2 || reply.compare(reply.size() - 2, 2, "\r\n") != 0) Fail(text, "a reply without CR LF");
   s.endpoint.clicks = 0;
-  CheckRegistry(s, text, created);
+  CheckRegistry(s, text, tokens, created);
+
+  // Between two received chunks the program's event loop runs: queued
+  // signals, layout, painting and deferred deletions happen here.
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace
