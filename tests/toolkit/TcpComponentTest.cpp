@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -293,6 +294,43 @@ TEST_F(TcpComponentTest, OneReadTakesAtMost262144BytesTheRestComesInTheNextEvent
   EXPECT_EQ(received[0].second.size(), 262144u);
   EXPECT_EQ(received[1].second, "q");
   EXPECT_EQ(received[0].second + received[1].second, text);
+}
+
+// A fresh connection's receive window takes a whole read: an instruction of
+// 262,144 bytes written at once is queued in full before the server reads
+// (with the system's default window it waits for reads and arrives in pieces).
+TEST_F(TcpComponentTest, AFreshConnectionQueuesAWholeReadBeforeTheFirstRead) {
+  // The system caps the buffer a program may ask for (net.core.rmem_max).
+  long allowed = 0;
+  if (FILE* limit = std::fopen("/proc/sys/net/core/rmem_max", "r")) {
+    if (std::fscanf(limit, "%ld", &allowed) != 1) allowed = 0;
+    std::fclose(limit);
+  }
+  if (allowed < 2 * 262144) GTEST_SKIP() << "net.core.rmem_max " << allowed << " allows no window of a whole read";
+  int client = Connect();
+  const int big = 1 << 20;
+  ::setsockopt(client, SOL_SOCKET, SO_SNDBUF, &big, sizeof big);
+  const std::string text(262144, 'w');
+  size_t sent = 0;
+  QElapsedTimer timer;
+  timer.start();
+  while (sent < text.size() && timer.elapsed() < 2000) {
+    ssize_t n = ::send(client, text.data() + sent, text.size() - sent, MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (n > 0)
+      sent += static_cast<size_t>(n);
+    else
+      ::usleep(1000);
+  }
+  ASSERT_EQ(sent, text.size());
+  // No event is handled meanwhile, so nothing is read.
+  int queued = 0;
+  while (timer.elapsed() < 2000 && ::ioctl(accepted[0]->Handle(), SIOCINQ, &queued) == 0 &&
+         queued < static_cast<int>(text.size()))
+    ::usleep(1000);
+  EXPECT_EQ(queued, static_cast<int>(text.size())) << "held back by the receive window";
+
+  ASSERT_TRUE(WaitUntil([&] { return !received.empty(); }));
+  EXPECT_EQ(received[0].second.size(), text.size()) << "the instruction came in pieces";
 }
 
 TEST_F(TcpComponentTest, ResetByThePeerIsReportedAndEndsTheConnectionWithoutShutdown) {
