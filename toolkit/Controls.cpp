@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <unordered_map>
 
 #include "toolkit/Application.h"
@@ -175,14 +177,32 @@ void TControl::SetLeft(int left) { SetBounds(left, Top(), Width(), Height()); }
 void TControl::SetTop(int top) { SetBounds(Left(), top, Width(), Height()); }
 void TControl::SetWidth(int width) { SetBounds(Left(), Top(), width, Height()); }
 void TControl::SetHeight(int height) { SetBounds(Left(), Top(), Width(), height); }
+// Qt keeps a rectangle as its first and last pixel and works the last one out
+// as left + width - 1, which must not overflow an int on the way: sizes go up
+// to the largest widget size Qt allows, and the position is moved in as far
+// as the size needs.
+static void FitSpan(int& start, int& size) {
+  size = std::clamp(size, 0, QWIDGETSIZE_MAX);
+  start = std::clamp(start, INT_MIN + 1, INT_MAX - size);
+}
+
 void TControl::SetBounds(int left, int top, int width, int height) {
-  widget_->setGeometry(left, top, std::max(width, 0), std::max(height, 0));
+  FitSpan(left, width);
+  FitSpan(top, height);
+  widget_->setGeometry(left, top, width, height);
 }
 
 int TControl::ClientWidth() const { return widget_->contentsRect().width(); }
 int TControl::ClientHeight() const { return widget_->contentsRect().height(); }
-void TControl::SetClientWidth(int width) { SetWidth(width + Width() - ClientWidth()); }
-void TControl::SetClientHeight(int height) { SetHeight(height + Height() - ClientHeight()); }
+// The frame is added in 64 bits: a client size near the ends of the int range
+// plus the frame does not fit in an int, and the sum is clamped instead.
+static int WithFrame(int clientSize, int outerSize, int innerSize) {
+  const int64_t wanted = int64_t{clientSize} + outerSize - innerSize;
+  return static_cast<int>(std::clamp<int64_t>(wanted, INT_MIN, INT_MAX));
+}
+
+void TControl::SetClientWidth(int width) { SetWidth(WithFrame(width, Width(), ClientWidth())); }
+void TControl::SetClientHeight(int height) { SetHeight(WithFrame(height, Height(), ClientHeight())); }
 
 std::string TControl::Hint() const {
   const TValue* hint = StoredValue(Keys().Hint);

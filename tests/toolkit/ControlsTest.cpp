@@ -412,6 +412,47 @@ TEST_F(ControlsTest, GroupBoxCaptionAndClientArea) {
   EXPECT_EQ(Ord(*group, "Height"), 100 + frameHeight);
 }
 
+// Bounds at the ends of the int range: Qt works out left + width - 1, which
+// must not overflow; sizes stop at Qt's largest widget size and the position is
+// moved in as far as the size needs.
+TEST_F(ControlsTest, BoundsAtTheEndsOfTheIntRange) {
+  TControl* button = Place("TButton", "Button1");
+  SetOrd(*button, "Width", INT32_MAX);
+  SetOrd(*button, "Height", INT32_MAX);
+  EXPECT_EQ(Ord(*button, "Width"), QWIDGETSIZE_MAX);
+  EXPECT_EQ(Ord(*button, "Height"), QWIDGETSIZE_MAX);
+  SetOrd(*button, "Left", INT32_MAX);
+  SetOrd(*button, "Top", INT32_MAX);
+  EXPECT_EQ(Ord(*button, "Left"), INT32_MAX - QWIDGETSIZE_MAX);
+  EXPECT_EQ(Ord(*button, "Top"), INT32_MAX - QWIDGETSIZE_MAX);
+  SetOrd(*button, "Width", 75);
+  SetOrd(*button, "Left", INT32_MAX);
+  EXPECT_EQ(Ord(*button, "Left"), INT32_MAX - 75);
+  SetOrd(*button, "Left", INT32_MIN);
+  SetOrd(*button, "Top", INT32_MIN);
+  EXPECT_EQ(Ord(*button, "Left"), INT32_MIN + 1);
+  EXPECT_EQ(Ord(*button, "Top"), INT32_MIN + 1);
+  SetOrd(*button, "Width", INT32_MIN);
+  EXPECT_EQ(Ord(*button, "Width"), 0);
+  SetOrd(*button, "Left", -10);
+  SetOrd(*button, "Width", 40);
+  EXPECT_EQ(button->Widget()->geometry(), QRect(-10, INT32_MIN + 1, 40, QWIDGETSIZE_MAX));
+}
+
+// A client size at either end of the int range: adding the frame must not
+// overflow; the outer size is clamped to what the window system allows.
+TEST_F(ControlsTest, ClientSizeAtTheEndsOfTheIntRange) {
+  TControl* group = Place("TGroupBox", "GroupBox1");
+  SetOrd(*group, "ClientWidth", INT32_MAX);
+  SetOrd(*group, "ClientHeight", INT32_MAX);
+  EXPECT_EQ(Ord(*group, "Width"), QWIDGETSIZE_MAX);
+  EXPECT_EQ(Ord(*group, "Height"), QWIDGETSIZE_MAX);
+  SetOrd(*group, "ClientWidth", INT32_MIN);
+  SetOrd(*group, "ClientHeight", INT32_MIN);
+  EXPECT_EQ(Ord(*group, "Width"), 0);
+  EXPECT_EQ(Ord(*group, "Height"), 0);
+}
+
 TEST_F(ControlsTest, ColorsShowInThePalette) {
   struct Case {
     int64_t color;

@@ -65,6 +65,17 @@ TEST_F(FormTest, ShownWindowKeepsItsClientArea) {
   EXPECT_FALSE(form_->Widget()->isVisible());
 }
 
+TEST_F(FormTest, ClientSizeAtTheEndsOfTheIntRange) {
+  SetOrd(*form_, "ClientWidth", INT32_MAX);
+  SetOrd(*form_, "ClientHeight", INT32_MAX);
+  EXPECT_EQ(Ord(*form_, "ClientWidth"), QWIDGETSIZE_MAX);
+  EXPECT_EQ(Ord(*form_, "ClientHeight"), QWIDGETSIZE_MAX);
+  SetOrd(*form_, "ClientWidth", INT32_MIN);
+  SetOrd(*form_, "ClientHeight", INT32_MIN);
+  EXPECT_EQ(Ord(*form_, "ClientWidth"), 0);
+  EXPECT_EQ(Ord(*form_, "ClientHeight"), 0);
+}
+
 TEST_F(FormTest, WindowPropertiesReachTheWindow) {
   EXPECT_EQ(Ord(*form_, "AlphaBlendValue"), 255);
   SetOrd(*form_, "AlphaBlendValue", 128);
