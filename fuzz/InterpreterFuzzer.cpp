@@ -44,6 +44,7 @@
 namespace {
 
 constexpr int kMaxInstructions = 64;
+constexpr int kMaxWindowSize = 2048;
 
 [[noreturn]] void Fail(std::string_view instruction, const std::string& what) {
   std::fprintf(stderr, "Interpreter: %s\n  instruction: \"%.*s\"\n", what.c_str(), static_cast<int>(instruction.size()),
@@ -117,6 +118,10 @@ struct Session {
     };
     controls = std::make_unique<TComponentList>(&form);
     interpreter = std::make_unique<TInterpreter>(form, *controls, endpoint);
+    // The window's picture is kept in memory at the window's size; a small
+    // screen keeps a client's huge Width and Height from filling the memory
+    // (the controls inside may still be as large as they like).
+    form.Widget()->setMaximumSize(kMaxWindowSize, kMaxWindowSize);
     form.Show();  // the program's main window is on screen while it serves
   }
   ~Session() {
