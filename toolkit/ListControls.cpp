@@ -53,6 +53,14 @@ TQtEntries ToQtEntries(const std::vector<std::string>& entries) {
   return out;
 }
 
+// The entries in the order the control shows them: sorted when it sorts.
+TQtEntries ShownEntries(const std::vector<std::string>& entries, bool sorted) {
+  if (!sorted) return ToQtEntries(entries);
+  std::vector<std::string> copy = entries;
+  SortEntries(copy);
+  return ToQtEntries(copy);
+}
+
 std::string EntryText(const QVariant& raw, const QString& text) {
   if (raw.isValid()) {
     const QByteArray bytes = raw.toByteArray();
@@ -141,14 +149,7 @@ std::string TListBox::EntryAt(int index) const {
 }
 
 void TListBox::SetEntries(const std::vector<std::string>& entries) {
-  std::vector<std::string> sorted;
-  const std::vector<std::string>* source = &entries;
-  if (Sorted()) {
-    sorted = entries;
-    SortEntries(sorted);
-    source = &sorted;
-  }
-  const TQtEntries qt = ToQtEntries(*source);
+  const TQtEntries qt = ShownEntries(entries, Sorted());
   TCodeChange change(*this);
   list_->clear();
   list_->addItems(qt.Texts);
@@ -264,14 +265,7 @@ std::string TComboBox::EntryAt(int index) const {
 }
 
 void TComboBox::SetEntries(const std::vector<std::string>& entries) {
-  std::vector<std::string> sorted;
-  const std::vector<std::string>* source = &entries;
-  if (Sorted()) {
-    sorted = entries;
-    SortEntries(sorted);
-    source = &sorted;
-  }
-  const TQtEntries qt = ToQtEntries(*source);
+  const TQtEntries qt = ShownEntries(entries, Sorted());
   TCodeChange change(*this);
   // The edit field keeps its text; no item is selected afterwards (Qt would
   // select the first item added to an empty list).
