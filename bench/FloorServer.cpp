@@ -12,6 +12,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "FloorListener.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,17 +21,9 @@
 
 int main(int argc, char** argv) {
   const int port = argc > 1 ? std::atoi(argv[1]) : 1501;
-  int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  int on = 1;
-  ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  // The server's receive buffer: a whole read of 262,144 bytes fits in the window.
-  int receiveBuffer = 2 * 262144;
-  ::setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-  sockaddr_in at{};
-  at.sin_family = AF_INET;
-  at.sin_port = htons(static_cast<uint16_t>(port));
-  at.sin_addr.s_addr = htonl(INADDR_ANY);
-  if (::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 || ::listen(listener, 5) != 0) {
+  const int listener = OpenFloorListener(port);
+  const int on = 1;  // TCP_NODELAY on accepted connections
+  if (listener < 0) {
     std::perror("floor: bind/listen");
     return 1;
   }
