@@ -115,6 +115,7 @@ class TClassCatalogue {
       prop.Name = std::string(name);
       prop.TypeName = std::string(type.TypeName);
       prop.Kind = type.Kind;
+      prop.OrdType = OrdTypeOf(type.Kind, type.TypeName);
       if (type.Kind == TTypeKind::tkClass) prop.ValueClass = prop.TypeName;
       BindPropertyAccess(decl.Name, prop);
       info.AddProp(&prop);

@@ -1,6 +1,7 @@
 #include "toolkit/TypInfo.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "toolkit/Component.h"
@@ -30,25 +31,17 @@ void Write(TComponent& instance, const TPropInfo& prop, const TValue& value) {
 // An ordinal cut to the width in which the property's type stores it, read back
 // signed or unsigned as the type is.
 int64_t NarrowOrdinal(const TPropInfo& prop, int64_t value) {
-  auto u8 = [](int64_t v) { return static_cast<int64_t>(static_cast<uint8_t>(v)); };
-  auto s16 = [](int64_t v) { return static_cast<int64_t>(static_cast<int16_t>(v)); };
-  auto u16 = [](int64_t v) { return static_cast<int64_t>(static_cast<uint16_t>(v)); };
-  auto s32 = [](int64_t v) { return static_cast<int64_t>(static_cast<int32_t>(v)); };
-  switch (prop.Kind) {
-    case TTypeKind::tkBool:
-    case TTypeKind::tkChar:
-      return u8(value);
-    case TTypeKind::tkWChar:
-    case TTypeKind::tkUChar:
-      return u16(value);
-    case TTypeKind::tkInteger:
-      if (prop.TypeName == "Byte") return u8(value);
-      if (prop.TypeName == "TCursor" || prop.TypeName == "TTabOrder" || prop.TypeName == "SmallInt") return s16(value);
-      if (prop.TypeName == "TScrollBarInc" || prop.TypeName == "Word") return u16(value);
-      return s32(value);
-    default:
-      return value;
+  switch (prop.OrdType) {
+    case TOrdType::otSByte: return static_cast<int8_t>(value);
+    case TOrdType::otUByte: return static_cast<uint8_t>(value);
+    case TOrdType::otSWord: return static_cast<int16_t>(value);
+    case TOrdType::otUWord: return static_cast<uint16_t>(value);
+    case TOrdType::otSLong: return static_cast<int32_t>(value);
+    case TOrdType::otULong: return static_cast<uint32_t>(value);
+    case TOrdType::otSQWord:
+    case TOrdType::otUQWord: break;
   }
+  return value;
 }
 
 std::string OrdinalText(const TValue& value) {
@@ -58,6 +51,45 @@ std::string OrdinalText(const TValue& value) {
 }
 
 }  // namespace
+
+TOrdType OrdTypeOf(TTypeKind kind, std::string_view typeName) {
+  switch (kind) {
+    case TTypeKind::tkBool:
+    case TTypeKind::tkChar:
+      return TOrdType::otUByte;
+    case TTypeKind::tkWChar:
+    case TTypeKind::tkUChar:
+      return TOrdType::otUWord;
+    case TTypeKind::tkQWord:
+      return TOrdType::otUQWord;
+    case TTypeKind::tkInteger:
+      break;
+    default:
+      return TOrdType::otSQWord;
+  }
+  static const std::pair<std::string_view, TOrdType> kWidths[] = {
+      {"Byte", TOrdType::otUByte},          {"ShortInt", TOrdType::otSByte},   {"SmallInt", TOrdType::otSWord},
+      {"TCursor", TOrdType::otSWord},       {"TTabOrder", TOrdType::otSWord},  {"Word", TOrdType::otUWord},
+      {"TScrollBarInc", TOrdType::otUWord}, {"Cardinal", TOrdType::otULong},   {"LongWord", TOrdType::otULong},
+  };
+  for (const auto& [name, type] : kWidths)
+    if (name == typeName) return type;
+  return TOrdType::otSLong;
+}
+
+TOrdRange OrdRangeOf(TOrdType type) {
+  switch (type) {
+    case TOrdType::otSByte: return {INT8_MIN, INT8_MAX};
+    case TOrdType::otUByte: return {0, UINT8_MAX};
+    case TOrdType::otSWord: return {INT16_MIN, INT16_MAX};
+    case TOrdType::otUWord: return {0, UINT16_MAX};
+    case TOrdType::otSLong: return {INT32_MIN, INT32_MAX};
+    case TOrdType::otULong: return {0, UINT32_MAX};
+    case TOrdType::otSQWord: break;
+    case TOrdType::otUQWord: return {0, INT64_MAX};
+  }
+  return {INT64_MIN, INT64_MAX};
+}
 
 void TClassInfo::AddProp(const TPropInfo* prop) {
   Props.push_back(prop);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -29,6 +30,20 @@ enum class TTypeKind {
 // class kind as the object held (nullptr for none).
 using TValue = std::variant<int64_t, std::string, TObject*>;
 
+// Where an ordinal property keeps its value: width and signedness. A write is
+// cut to it; a read gives it back sign- or zero-extended.
+enum class TOrdType { otSByte, otUByte, otSWord, otUWord, otSLong, otULong, otSQWord, otUQWord };
+// The storage of a property of that kind and type name: Byte, ShortInt,
+// SmallInt (TCursor, TTabOrder), Word (TScrollBarInc), Cardinal, LongInt (every
+// other integer type), Boolean and Char in a byte, Int64 and QWord whole.
+// Non-ordinal kinds get otSQWord, which cuts nothing.
+TOrdType OrdTypeOf(TTypeKind kind, std::string_view typeName);
+struct TOrdRange {
+  int64_t Min, Max;
+};
+// The values that storage keeps unchanged.
+TOrdRange OrdRangeOf(TOrdType type);
+
 struct TPropInfo {
   std::string Name;
   std::string TypeName;
@@ -36,6 +51,7 @@ struct TPropInfo {
   std::string ValueClass;  // class kind only: the class of the value, e.g. "TStrings"
   std::function<TValue(TComponent&)> Read;
   std::function<void(TComponent&, const TValue&)> Write;  // empty when read-only
+  TOrdType OrdType = TOrdType::otSLong;  // ordinal kinds: what SetOrdProp cuts a value to
 };
 
 struct TClassInfo;

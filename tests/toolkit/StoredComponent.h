@@ -40,6 +40,7 @@ class TStoredClass {
     prop.Name = name;
     prop.TypeName = typeName;
     prop.Kind = kind;
+    prop.OrdType = OrdTypeOf(kind, typeName);
     if (kind == TTypeKind::tkClass) prop.ValueClass = typeName;
     if (access) {
       prop.Read = [name](TComponent& c) {

@@ -1,0 +1,107 @@
+// docs/widgets.json: every class a client can name, Form1 and the ancestor
+// classes, each with its parent chain and every property with its type name,
+// kind, access group, integer range and the set/get texts of widgets.md.
+// Deterministic: classes in the order of widgets.md, properties in the
+// listing's order, two-space indentation, one property a line.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Access.h"
+#include "Classes.h"
+#include "Documents.h"
+#include "toolkit/ClassInfos.h"
+#include "toolkit/ClassRegistry.h"
+#include "widgets/Catalogue.h"
+
+namespace widgetdoc {
+
+namespace {
+
+std::string Quoted(std::string_view text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          char escaped[8];
+          std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+          out += escaped;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+std::string OrNull(std::string_view text) { return text.empty() ? "null" : Quoted(text); }
+
+std::string Field(std::string_view name, const std::string& value) { return Quoted(name) + ": " + value; }
+
+std::string PropertyLine(const TPropInfo& prop) {
+  const Access access = AccessOf(prop);
+  const auto [set, get] = PlainSetAndGet(prop);
+  std::vector<std::string> fields{Field("name", Quoted(prop.Name)), Field("type", Quoted(prop.TypeName)),
+                                  Field("kind", Quoted(KindName(prop.Kind))),
+                                  Field("access", Quoted(AccessName(access)))};
+  if (access == Access::Integer) {
+    const TOrdRange range = OrdRangeOf(prop.OrdType);
+    fields.push_back(Field("min", std::to_string(range.Min)));
+    fields.push_back(Field("max", std::to_string(range.Max)));
+  }
+  fields.push_back(Field("set", Quoted(set)));
+  fields.push_back(Field("get", Quoted(get)));
+  fields.push_back(Field("effect", "null"));
+  std::string line = "{";
+  for (std::size_t i = 0; i < fields.size(); ++i) line += (i ? ", " : "") + fields[i];
+  return line + "}";
+}
+
+void ClassObject(std::ostream& out, const TClassInfo& cls, std::string_view addressedAs, bool creatable,
+                 std::string_view widget) {
+  out << "    {\n";
+  out << "      " << Field("name", Quoted(cls.ClassName)) << ",\n";
+  out << "      " << Field("addressedAs", OrNull(addressedAs)) << ",\n";
+  out << "      " << Field("creatable", creatable ? "true" : "false") << ",\n";
+  out << "      " << Field("widget", OrNull(widget)) << ",\n";
+  out << "      \"parents\": [";
+  for (const TClassInfo* c = cls.Parent; c; c = c->Parent) out << (c == cls.Parent ? "" : ", ") << Quoted(c->ClassName);
+  out << "],\n";
+  const auto props = SortedProps(cls);
+  out << "      \"properties\": [";
+  for (std::size_t i = 0; i < props.size(); ++i) out << (i ? "," : "") << "\n        " << PropertyLine(*props[i]);
+  out << (props.empty() ? "]\n" : "\n      ]\n");
+  out << "    }";
+}
+
+}  // namespace
+
+int WriteJson(std::ostream& out) {
+  if (!EveryWidgetHasANote()) return 1;
+  RegisterWidgetClasses();
+  const auto& widgets = WidgetClasses();
+  out << "{\n  \"format\": 1,\n  \"classes\": [\n";
+  for (const TClassInfo* cls : widgets) {
+    ClassObject(out, *cls, {}, true, Notes().at(cls->ClassName).Widget);
+    out << ",\n";
+  }
+  ClassObject(out, ClassInfoOf("TForm1"), "Form1", false, kForm1Widget);
+  // The ancestors the registry knows besides the twelve; the controls among
+  // them make a plain control on `create`, the three bases are refused.
+  for (const TClassInfo* cls : RegisteredClasses()) {
+    if (std::find(widgets.begin(), widgets.end(), cls) != widgets.end()) continue;
+    out << ",\n";
+    ClassObject(out, *cls, {}, cls->IsControl && static_cast<bool>(cls->Create), {});
+  }
+  out << "\n  ]\n}\n";
+  return 0;
+}
+
+}  // namespace widgetdoc
