@@ -28,7 +28,9 @@ import collections
 import re
 import select
 import socket
+import sys
 import time
+import traceback
 from typing import Callable, Dict, Iterable, Iterator, List, Mapping, NamedTuple, Optional, Sequence, Union
 
 __all__ = [
@@ -311,21 +313,40 @@ def _value_text(value: Value) -> str:
     raise TypeError("a property value must be a text, a number or a truth value, not %r" % (value,))
 
 
-def quote_value(value: Value) -> str:
+def _value_cannot_hold(ch: str) -> bool:
+    """A value keeps blanks, control characters and (quoted) commas."""
+    return ch in _FORBIDDEN_IN_VALUE
+
+
+def _entry_cannot_hold(ch: str) -> bool:
+    """A list entry is split at blanks, control characters and commas as well."""
+    return ch in _FORBIDDEN_IN_VALUE or ch == "," or _is_white(ch)
+
+
+def _substitute(text: str, cannot_hold: Callable[[str], bool]) -> str:
+    """Replaces the characters that the position cannot hold by look-alikes;
+    control characters by a no-break space."""
+    return "".join(_LOOK_ALIKES.get(ch, _LOOK_ALIKES[" "]) if cannot_hold(ch) else ch for ch in text)
+
+
+def quote_value(value: Value, substitute: bool = False) -> str:
     """The text that carries a value in a name=value item.
 
     Numbers become decimal text and truth values 1 or 0. A value with a comma
     is put between double quotes, which the server removes again; blanks need
     no quoting here, `property_token` puts braces around the whole list. A
     value holding a double quote, an equals sign or a brace cannot reach the
-    server and raises ValueNotExpressible.
+    server and raises ValueNotExpressible; with `substitute` those characters
+    (and only those) are written as look-alikes instead (see `look_alike`).
     """
     text = _value_text(value)
+    if substitute:
+        text = _substitute(text, _value_cannot_hold)
     for ch in text:
-        if ch in _FORBIDDEN_IN_VALUE:
+        if _value_cannot_hold(ch):
             raise ValueNotExpressible(
-                "value %r holds %s; a property value can never hold a double quote, an equals sign or a brace"
-                % (text, _describe(ch)))
+                "value %r holds %s; a property value can never hold a double quote, an equals sign or a brace "
+                "(substitute=True writes look-alikes)" % (text, _describe(ch)))
     if "," in text:
         return '"' + text + '"'
     return text
@@ -335,15 +356,7 @@ def look_alike(text: str) -> str:
     """Replaces every character that a list entry cannot hold by one that looks
     the same on screen: a blank by a no-break space, a comma by a low
     quotation mark, and so on; other control characters by a no-break space."""
-    out = []
-    for ch in text:
-        if ch in _LOOK_ALIKES:
-            out.append(_LOOK_ALIKES[ch])
-        elif _is_white(ch):
-            out.append(_LOOK_ALIKES[" "])
-        else:
-            out.append(ch)
-    return "".join(out)
+    return _substitute(text, _entry_cannot_hold)
 
 
 def from_look_alike(text: str) -> str:
@@ -364,12 +377,15 @@ def list_value(entries: Iterable[str], substitute: bool = False) -> str:
     written with look-alike characters (see `look_alike`). Empty entries are
     fine among others, but a list of one empty entry cannot be written.
     """
-    entries = [look_alike(e) if substitute else e for e in entries]
+    entries = list(entries)
     for entry in entries:
         if not isinstance(entry, str):
             raise TypeError("list entries must be texts, not %r" % (entry,))
+    if substitute:
+        entries = [look_alike(e) for e in entries]
+    for entry in entries:
         for ch in entry:
-            if ch in _FORBIDDEN_IN_VALUE or ch == "," or _is_white(ch):
+            if _entry_cannot_hold(ch):
                 raise ValueNotExpressible(
                     "list entry %r holds %s; list entries can hold no blank, comma, control character, "
                     "double quote, equals sign or brace (substitute=True writes look-alikes)"
@@ -379,7 +395,11 @@ def list_value(entries: Iterable[str], substitute: bool = False) -> str:
     return ",".join(entries)
 
 
-def _items_of(props: Optional[Mapping[str, Value]], kwargs: Mapping[str, Value]) -> List[tuple]:
+def _items_of(props: Optional[Mapping[str, Value]], kwargs: Mapping[str, Value],
+              substitute: bool = False) -> List[tuple]:
+    """(name, value text) pairs of the properties given to create or set; a
+    list value goes to Name.CommaText. With `substitute`, look-alikes stand in
+    for what a value or a list entry cannot hold."""
     merged: Dict[str, Value] = {}
     if props:
         merged.update(props)
@@ -390,9 +410,10 @@ def _items_of(props: Optional[Mapping[str, Value]], kwargs: Mapping[str, Value])
         if isinstance(value, (list, tuple)):
             if "." not in name:
                 name = name + ".CommaText"
-            items.append((name, list_value(value)))
+            items.append((name, list_value(value, substitute)))
         else:
-            items.append((name, _value_text(value)))
+            text = _value_text(value)
+            items.append((name, _substitute(text, _value_cannot_hold) if substitute else text))
     return items
 
 
@@ -711,6 +732,8 @@ class _Incoming:
 
 Handler = Callable[[Click], None]
 
+_HANDLER_ERRORS = ("print", "raise")
+
 
 class Client:
     """One connection to the server.
@@ -721,14 +744,25 @@ class Client:
         names no property, an instruction that is not three words).
     wait: how long to keep trying while the connection is refused, for a
         server that is still starting; 0 tries once.
+    handler_errors: what an exception in a click handler does: "print" (its
+        traceback goes to standard error and the event loop goes on) or
+        "raise" (it leaves `run` or `process_events`).
+    substitute: write what a value or a list entry cannot hold with
+        look-alike characters (see `look_alike`) instead of raising
+        ValueNotExpressible.
 
     Raises ServerNotRunning when nothing listens, Timeout when the connection
     does not complete, NotCurrentClient when no greeting comes.
     """
 
     def __init__(self, host: str = DEFAULT_HOST, port: int = DEFAULT_PORT, timeout: float = 5.0,
-                 quiet: float = 1.0, wait: float = 0.0):
+                 quiet: float = 1.0, wait: float = 0.0, *, handler_errors: str = "print",
+                 substitute: bool = False):
+        if handler_errors not in _HANDLER_ERRORS:
+            raise ValueError("handler_errors must be one of %s, not %r" % (", ".join(_HANDLER_ERRORS), handler_errors))
         self.host, self.port, self.timeout, self.quiet = host, port, timeout, quiet
+        self.handler_errors = handler_errors
+        self.substitute = substitute
         self._in = _Incoming()
         self._handlers: Dict[Optional[str], List[Handler]] = {}
         self._stop = False
@@ -952,7 +986,7 @@ class Client:
         is returned.
         """
         check_name(cls)
-        items = _items_of(props, kwargs)
+        items = _items_of(props, kwargs, self.substitute)
         # A widget is shown and reports clicks only if its property list is
         # applied in full, and an empty list is not: Tag is ignored by the server.
         token = property_token(items) if items else "Tag=0"
@@ -970,7 +1004,7 @@ class Client:
         to the client; the server shows an error box instead.
         """
         check_name(name)
-        items = _items_of(props, kwargs)
+        items = _items_of(props, kwargs, self.substitute)
         instruction = "set %s %s" % (name, property_token(items))
         reply = self._check(self.send(instruction), instruction)
         if reply != "OK":
@@ -1079,8 +1113,28 @@ class Client:
         return clicks
 
     def _dispatch(self, click: Click) -> None:
+        """Calls the handlers of a click, those of its widget first, then those
+        for every widget, each in the order they were registered. A handler
+        that fails is reported (see `handler_errors`) and the others still run;
+        a lost connection ends the dispatch as it ends the event loop."""
         for fn in self._handlers.get(click.name, []) + self._handlers.get(None, []):
-            fn(click)
+            try:
+                fn(click)
+            except ConnectionLost:
+                raise
+            except Exception:
+                if self.handler_errors == "raise":
+                    raise
+                self._report_handler_failure(fn, click)
+
+    @staticmethod
+    def _report_handler_failure(fn: Handler, click: Click) -> None:
+        what = getattr(fn, "__qualname__", None) or repr(fn)
+        print("tobrel: the click handler %s failed on %s; the event loop goes on"
+              % (what, "click " + click.name if click.value is None else "click %s %s" % click),
+              file=sys.stderr)
+        traceback.print_exc(file=sys.stderr)
+        sys.stderr.flush()
 
     def process_events(self, timeout: float = 0.0) -> int:
         """Calls the handlers for the clicks that arrive within `timeout`
@@ -1098,16 +1152,17 @@ class Client:
 
     def run(self) -> None:
         """Calls the handlers for every click until `stop` is called or the
-        server closes its window. Handlers may send instructions."""
+        server closes its window. Handlers may send instructions. A handler
+        that raises has its traceback printed on standard error and the loop
+        goes on (with handler_errors="raise", the exception leaves `run`)."""
         self._stop = False
         while not self._stop:
             try:
-                click = self.wait_click()
+                self._dispatch(self.wait_click())
             except ConnectionLost as e:
                 if e.farewell:
                     return
                 raise
-            self._dispatch(click)
 
     def stop(self) -> None:
         """Makes `run` return after the current handler."""

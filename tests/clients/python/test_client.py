@@ -1,6 +1,8 @@
 """The client module against the real server under Xvfb: replies and their
 errors, real clicks, time-outs, no server, a dropped connection."""
 
+import contextlib
+import io
 import socket
 import threading
 import time
@@ -140,6 +142,17 @@ class RepliesTest(ServerTestCase):
         self.assertEqual(ui.get(name, "Text"), {"Text": "before"})
         self.assertNotIn("say", self.server.log())
 
+    def test_one_switch_substitutes_in_values_and_list_entries(self):
+        ui = self.connect(substitute=True)
+        box = ui.create("TListBox", Left=10, Top=10, Items=["buy milk", "a, b", 'say "hi"'], Hint='x="1", y')
+        self.assertEqual([tobrel.from_look_alike(e) for e in ui.get_list(box, "Items")],
+                         ["buy milk", "a, b", 'say "hi"'])
+        # A value keeps its blanks and commas; only the quotes and the equals sign stand in.
+        self.assertEqual(ui.get(box, "Hint"), {"Hint": "x\uff1d\u201d1\u201d, y"})
+        ui.substitute = False
+        with self.assertRaises(tobrel.ValueNotExpressible):
+            ui.set(box, Items=["buy milk"])
+
 
 class ClicksTest(ServerTestCase):
     WIDGETS = [
@@ -222,6 +235,52 @@ class ClicksTest(ServerTestCase):
         ui.run()
         self.assertEqual(seen, [Click(button)])
         self.assertEqual(ui.get(label, "Caption"), {"Caption": "pressed"})
+
+    def test_a_failing_handler_is_reported_and_the_loop_goes_on(self):
+        ui = self.connect()
+        props = dict(Caption="Go", Left=10, Top=10)
+        button = ui.create("TButton", **props)
+        label = ui.create("TLabel", Caption="before", Left=10, Top=60)
+        calls, seen = [], []
+
+        @ui.on_click(button)
+        def pressed(click):
+            calls.append(click)
+            if len(calls) == 1:
+                ui.set(label, Caption='say "hi"')  # cannot be written: raises before sending
+            ui.stop()
+
+        ui.on_click(None, seen.append)  # the other handlers of the click still run
+        self.later(0.2, click_widget, props)
+        self.later(1.0, click_widget, props)
+        self.later(10, support.quit_from_another_client)
+        err = io.StringIO()
+        with contextlib.redirect_stderr(err):
+            ui.run()
+        self.assertEqual(calls, [Click(button), Click(button)])
+        self.assertEqual(seen, [Click(button), Click(button)])
+        report = err.getvalue()
+        self.assertIn("tobrel: the click handler ", report)
+        self.assertIn("pressed failed on click %s; the event loop goes on" % button, report)
+        self.assertIn("Traceback (most recent call last):", report)
+        self.assertIn("tobrel.ValueNotExpressible: value 'say \"hi\"'", report)
+        self.assertEqual(ui.get(label, "Caption"), {"Caption": "before"})
+
+    def test_a_failing_handler_can_raise_instead(self):
+        ui = self.connect(handler_errors="raise")
+        props = dict(Caption="Go", Left=10, Top=10)
+        button = ui.create("TButton", **props)
+
+        @ui.on_click(button)
+        def pressed(click):
+            raise RuntimeError("handler failed")
+
+        click_widget(props)
+        err = io.StringIO()
+        with contextlib.redirect_stderr(err), self.assertRaisesRegex(RuntimeError, "handler failed"):
+            ui.process_events(timeout=3)
+        self.assertEqual(err.getvalue(), "")
+        self.assertEqual(ui.get(button, "Caption"), {"Caption": "Go"})  # the client stays usable
 
     def test_process_events_calls_handlers_for_what_arrives(self):
         ui = self.connect()
@@ -339,6 +398,10 @@ class FailuresTest(unittest.TestCase):
                 self.assertIn(str(port), str(caught.exception))
                 self.assertGreaterEqual(elapsed, wait)
                 self.assertLess(elapsed, wait + 1.0)
+
+    def test_an_unknown_handler_error_mode_is_refused_before_connecting(self):
+        with self.assertRaisesRegex(ValueError, "handler_errors must be one of print, raise, not 'ignore'"):
+            tobrel.Client(port=1, handler_errors="ignore")
 
     def test_waiting_connects_once_the_server_is_up(self):
         servers = []

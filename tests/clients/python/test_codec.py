@@ -2,9 +2,10 @@
 property lists (checked against the server's own grammar), the list values,
 and the sorting of received bytes into replies and click notifications."""
 
+import re
 import unittest
 
-import support  # noqa: F401  (puts the client module on the path)
+import support  # puts the client module on the path
 import tobrel
 from tobrel import Click
 
@@ -238,6 +239,31 @@ class ListValueTest(unittest.TestCase):
         self.assertEqual(len(shown), len(entries))
         self.assertEqual([tobrel.from_look_alike(e) for e in shown],
                          ["buy milk", "call mom, later", 'say "hi"', "a=b {c}", "tab here"])
+
+    def test_substitution_replaces_only_what_the_position_cannot_hold(self):
+        text = 'say "hi", a=b {c}\tend'
+        items = tobrel._items_of({"Caption": text, "Items": [text, "plain"]}, {}, substitute=True)
+        token = tobrel.property_token(items)
+        (_, caption), (_, entries) = server_reads("set ListBox1 " + token)
+        # A value keeps its blanks, comma and tab; a list entry cannot.
+        self.assertEqual(caption, "say \u201dhi\u201d, a\uff1db \uff5bc\uff5d\tend")
+        self.assertEqual(tobrel.decode_comma_text(entries),
+                         ["say\u00a0\u201dhi\u201d\u201a\u00a0a\uff1db\u00a0\uff5bc\uff5d\u00a0end", "plain"])
+        self.assertEqual(tobrel.from_look_alike(caption), 'say "hi", a=b {c}\tend')
+        # Without the switch nothing is changed: such values are refused.
+        with self.assertRaises(tobrel.ValueNotExpressible):
+            tobrel.property_token(tobrel._items_of({"Caption": text}, {}))
+
+    def test_the_readme_lists_every_look_alike(self):
+        readme = (support.REPO / "clients" / "python" / "README.md").read_text(encoding="utf-8")
+        listed = {}
+        for row in re.findall(r"^  \| (.+?) \| U\+([0-9A-F]{4}) ", readme, re.M):
+            first, code = row
+            char = " " if first == "blank" else re.match(r"`(.)`", first).group(1) if first[0] == "`" else None
+            listed[char] = chr(int(code, 16))
+        control = listed.pop(None)
+        self.assertEqual(listed, tobrel._LOOK_ALIKES)
+        self.assertEqual(tobrel.look_alike("\t\r\n\x00"), control * 4)
 
     def test_a_list_given_as_a_value_fills_the_list_property(self):
         self.assertEqual(tobrel._items_of({"Items": ["a", "b"]}, {}), [("Items.CommaText", "a,b")])
