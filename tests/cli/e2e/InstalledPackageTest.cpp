@@ -1,12 +1,14 @@
 // The Debian package: built from this tree, unpacked into a directory of its
-// own, it holds the programs, their manual pages and the desktop entry, and
-// the installed server serves the installed client.
+// own, it holds the programs, their manual pages, the desktop entry, the
+// documentation with the examples, and the Python client; the installed
+// server serves the installed clients.
 
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -24,6 +26,33 @@ namespace cli_e2e {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The repository this test was built from (the compiler is given absolute paths).
+const fs::path kSourceDir = fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
+
+std::string ReadWhole(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The regular files under dir, as paths relative to it, leaving out what the
+// package leaves out (hidden files, Python's byte-code caches).
+std::set<std::string> FilesUnder(const fs::path& dir) {
+  std::set<std::string> files;
+  for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it) {
+    const std::string name = it->path().filename().string();
+    if (name.front() == '.' || name == "__pycache__") {
+      if (it->is_directory()) it.disable_recursion_pending();
+      continue;
+    }
+    if (it->is_regular_file() && it->path().extension() != ".pyc") {
+      files.insert(fs::relative(it->path(), dir).string());
+    }
+  }
+  return files;
+}
 
 class InstalledPackage : public ::testing::Test {
  protected:
@@ -67,12 +96,24 @@ TEST_F(InstalledPackage, HoldsProgramsManualPagesAndDesktopEntry) {
   EXPECT_NE(entry.str().find("\nExec=tobrel\n"), std::string::npos) << entry.str();
 }
 
+TEST_F(InstalledPackage, HoldsDocumentationExamplesAndCopyright) {
+  const fs::path doc = Installed("usr/share/doc/tobrel");
+  for (const char* file : {"README.md", "docs/protocol.md", "docs/widgets.md", "clients/python/README.md"}) {
+    EXPECT_EQ(ReadWhole(doc / file), ReadWhole(kSourceDir / file)) << file;
+  }
+  EXPECT_NE(ReadWhole(doc / "docs/protocol.md").find("Tobrel Ready"), std::string::npos);
+  EXPECT_NE(ReadWhole(doc / "copyright").find("No licence has been granted yet"), std::string::npos);
+  EXPECT_EQ(FilesUnder(doc / "examples"), FilesUnder(kSourceDir / "examples"));
+  EXPECT_EQ(::access((doc / "examples/shell/hello.sh").c_str(), X_OK), 0) << "the examples keep their modes";
+}
+
 TEST_F(InstalledPackage, ControlNamesPackageAndLibraries) {
   EXPECT_EQ(PackageField(deb_, "Package"), "tobrel");
   const std::string depends = PackageField(deb_, "Depends");
   for (const char* library : {"libqt6widgets6", "libqt6gui6", "libqt6core6", "libedit2", "libc6"}) {
     EXPECT_NE(depends.find(library), std::string::npos) << library << " in " << depends;
   }
+  EXPECT_EQ(PackageField(deb_, "Recommends"), "python3");
 }
 
 TEST_F(InstalledPackage, InstalledServerGreetsAndServesTheInstalledClient) {
@@ -93,6 +134,30 @@ TEST_F(InstalledPackage, InstalledServerGreetsAndServesTheInstalledClient) {
   EXPECT_TRUE(server.WaitForExit());
   ::unsetenv("TOBREL_SERVER");
   ::unsetenv("TOBREL_CLI");
+}
+
+// python3 -I leaves out the current directory, PYTHONPATH and the user's
+// site, so the module can only come from the directory the script adds.
+TEST_F(InstalledPackage, InstalledPythonModuleDrivesTheInstalledServer) {
+  if (e2e::RunCommand({"python3", "-c", "pass"}, 30s).exitCode != 0) GTEST_SKIP() << "no python3";
+  ::setenv("TOBREL_SERVER", Installed("usr/bin/tobrel").c_str(), 1);
+  e2e::ServerProcess server;
+  ::unsetenv("TOBREL_SERVER");
+  ASSERT_TRUE(server.WaitUntilListening());
+  const std::string script =
+      "import sys\n"
+      "sys.path.insert(0, sys.argv[1])\n"
+      "import tobrel\n"
+      "print(tobrel.__file__)\n"
+      "with tobrel.Client(timeout=5) as ui:\n"
+      "    print(ui.create('TButton', Caption='Go'))\n"
+      "    print(ui.get('Button1', 'Caption'))\n"
+      "    ui.quit()\n";
+  const fs::path modules = Installed("usr/lib/python3/dist-packages");
+  const e2e::CommandResult r = e2e::RunCommand({"python3", "-I", "-B", "-c", script, modules.string()}, 60s);
+  EXPECT_EQ(r.exitCode, 0) << e2e::Printable(r.output);
+  EXPECT_EQ(r.output, (modules / "tobrel.py").string() + "\nButton1\n{'Caption': 'Go'}\n") << e2e::Printable(r.output);
+  EXPECT_TRUE(server.WaitForExit());
 }
 
 }  // namespace
