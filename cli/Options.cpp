@@ -56,7 +56,59 @@ const ValueOption kValueOptions[] = {
      }},
     {"--events-timeout", 0,
      [](Options& o, const std::string& opt, const std::string& v) { o.eventsTimeout = ParseMs(opt, v); }},
+    {"--replay", 0, [](Options& o, const std::string&, const std::string& v) { o.replayFile = v; }},
+    {"--stop-at", 0,
+     [](Options& o, const std::string& opt, const std::string& v) {
+       const auto n = ParseNumber(opt, v, 1000000000);
+       if (n == 0) Fail("option " + opt + " takes the number of an instruction, counted from 1, not '" + v + "'");
+       o.stopAt = static_cast<std::size_t>(n);
+     }},
+    {"--pace", 0,
+     [](Options& o, const std::string& opt, const std::string& v) {
+       if (v == "answers") {
+         o.pace = Pace::kAnswers;
+       } else if (v == "log") {
+         o.pace = Pace::kLog;
+       } else {
+         Fail("option " + opt + " takes 'answers' or 'log', not '" + v + "'");
+       }
+     }},
 };
+
+// An option without a value.
+struct FlagOption {
+  const char* longName;
+  char shortName;  // 0: none
+  bool Options::*flag;
+};
+
+const FlagOption kFlagOptions[] = {
+    {"--help", 'h', &Options::help},
+    {"--version", 'V', &Options::version},
+    {"--with-quit", 0, &Options::withQuit},
+    {"--list", 0, &Options::list},
+};
+
+const FlagOption* FindFlag(const std::string& arg) {
+  for (const auto& o : kFlagOptions) {
+    if (arg == o.longName || (o.shortName != 0 && arg.size() == 2 && arg[0] == '-' && arg[1] == o.shortName)) {
+      return &o;
+    }
+  }
+  return nullptr;
+}
+
+// Options that only a replay takes, and the script that a replay replaces.
+void CheckReplayOptions(const Options& o) {
+  if (o.replayFile) {
+    if (o.scriptFile) Fail("--replay and --file do not go together: a replay sends the instructions of the log");
+    return;
+  }
+  if (o.stopAt) Fail("--stop-at needs --replay FILE");
+  if (o.withQuit) Fail("--with-quit needs --replay FILE");
+  if (o.pace != Pace::kAnswers) Fail("--pace needs --replay FILE");
+  if (o.list) Fail("--list needs --replay FILE");
+}
 
 const ValueOption* FindLong(const std::string& name) {
   for (const auto& o : kValueOptions) {
@@ -78,12 +130,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
   Options options;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "-h" || arg == "--help") {
-      options.help = true;
-      continue;
-    }
-    if (arg == "-V" || arg == "--version") {
-      options.version = true;
+    if (const FlagOption* flag = FindFlag(arg)) {
+      options.*(flag->flag) = true;
       continue;
     }
     std::string name = arg;
@@ -102,6 +150,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
     } else {
       Fail("unexpected argument '" + arg + "' (a script is given with -f FILE)");
     }
+    if (!option && FindFlag(name)) Fail("option " + name + " takes no value");
     if (!option) Fail("unknown option '" + name + "'");
     if (!value) {
       if (i + 1 >= args.size()) Fail("option " + name + " needs a value");
@@ -109,6 +158,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
     }
     option->apply(options, name, *value);
   }
+  if (!options.help && !options.version) CheckReplayOptions(options);
   return options;
 }
 
@@ -132,6 +182,17 @@ std::string UsageText() {
          "                          have arrived in all\n"
          "      --events-timeout MS give up waiting for them after MS milliseconds\n"
          "                          (default: wait as long as it takes)\n"
+         "\n"
+         "      --replay LOG        send the instructions that a server received, read\n"
+         "                          from its log LOG ('-': standard input), again\n"
+         "      --stop-at N         replay: stop before the Nth instruction\n"
+         "      --with-quit         replay: send a quit the log holds too (by default\n"
+         "                          the replay stops before it)\n"
+         "      --pace PACE         replay: 'answers' sends each instruction when the one\n"
+         "                          before has its outcome (default), 'log' as far apart\n"
+         "                          as the log's time stamps\n"
+         "      --list              replay: print the numbered instructions, send nothing\n"
+         "\n"
          "  -h, --help              show this help and exit\n"
          "  -V, --version           show the version and exit\n"
          "\n"

@@ -101,6 +101,10 @@ void Session::Settle() {
   }
 }
 
+void Session::Pause(std::chrono::milliseconds duration) {
+  PumpUntil([] { return false; }, Clock::now() + duration);
+}
+
 void Session::OnReadable() { ReadOnce(0); }
 
 int Session::QuietDueInMs() const {

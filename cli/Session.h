@@ -59,6 +59,10 @@ class Session {
   // settling time) and finishes an open notification.
   void Settle();
 
+  // Takes in and shows what arrives for the given time (a pause between
+  // instructions). Throws nothing; Closed() tells of a close meanwhile.
+  void Pause(std::chrono::milliseconds duration);
+
   // For a caller that polls the connection itself.
   int Fd() const { return connection_.Fd(); }
   void OnReadable();

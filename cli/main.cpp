@@ -10,6 +10,7 @@
 #include "cli/Errors.h"
 #include "cli/InteractiveMode.h"
 #include "cli/Options.h"
+#include "cli/ReplayMode.h"
 #include "cli/ScriptMode.h"
 
 using namespace tobrel::cli;
@@ -26,6 +27,7 @@ int Run(const std::vector<std::string>& args) {
     std::printf("tobrel-cli %s\n", TOBREL_VERSION);
     return 0;
   }
+  if (options.replayFile) return RunReplay(options);
   const bool interactive = !options.scriptFile && ::isatty(STDIN_FILENO);
   if (interactive && options.events > 0) {
     throw CliError(ExitCode::kUsage,

@@ -31,6 +31,11 @@ TEST(Options, Defaults) {
   EXPECT_FALSE(o.eventsTimeout);
   EXPECT_FALSE(o.help);
   EXPECT_FALSE(o.version);
+  EXPECT_FALSE(o.replayFile);
+  EXPECT_FALSE(o.stopAt);
+  EXPECT_FALSE(o.withQuit);
+  EXPECT_EQ(o.pace, Pace::kAnswers);
+  EXPECT_FALSE(o.list);
 }
 
 TEST(Options, EveryOptionInItsSpellings) {
@@ -50,6 +55,17 @@ TEST(Options, EveryOptionInItsSpellings) {
   EXPECT_TRUE(Parse({"-h"}).help);
   EXPECT_TRUE(Parse({"--help"}).help);
   EXPECT_TRUE(Parse({"--version"}).version);
+}
+
+TEST(Options, ReplayOptions) {
+  const Options o = Parse({"--replay", "tobrel.log", "--stop-at=7", "--with-quit", "--pace", "log", "--list"});
+  EXPECT_EQ(o.replayFile, "tobrel.log");
+  EXPECT_EQ(o.stopAt, 7u);
+  EXPECT_TRUE(o.withQuit);
+  EXPECT_EQ(o.pace, Pace::kLog);
+  EXPECT_TRUE(o.list);
+  EXPECT_EQ(Parse({"--replay=-", "--pace=answers"}).pace, Pace::kAnswers);
+  EXPECT_EQ(Parse({"--replay", "x", "-e", "1"}).events, 1u);
 }
 
 struct BadCase {
@@ -80,13 +96,22 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"NegativeTimeout", {"-t", "-5"}, "whole number"},
                       BadCase{"NotANumber", {"--quiet-time", "1s"}, "not '1s'"},
                       BadCase{"EmptyHost", {"--host="}, "needs a host"},
-                      BadCase{"StrayArgument", {"script.txt"}, "unexpected argument 'script.txt'"}),
+                      BadCase{"StrayArgument", {"script.txt"}, "unexpected argument 'script.txt'"},
+                      BadCase{"ReplayAndScript", {"--replay", "a.log", "-f", "s"}, "do not go together"},
+                      BadCase{"StopAtZero", {"--replay", "a.log", "--stop-at", "0"}, "counted from 1"},
+                      BadCase{"UnknownPace", {"--replay", "a.log", "--pace", "fast"}, "'answers' or 'log'"},
+                      BadCase{"StopAtWithoutReplay", {"--stop-at", "3"}, "--stop-at needs --replay"},
+                      BadCase{"WithQuitWithoutReplay", {"--with-quit"}, "--with-quit needs --replay"},
+                      BadCase{"PaceWithoutReplay", {"--pace", "log"}, "--pace needs --replay"},
+                      BadCase{"ListWithoutReplay", {"--list"}, "--list needs --replay"},
+                      BadCase{"FlagWithAValue", {"--replay", "a.log", "--list=yes"}, "--list takes no value"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(Options, UsageNamesEveryOptionAndTheExitStatuses) {
   const std::string usage = UsageText();
   for (const char* option : {"--file", "--host", "--port", "--timeout", "--quiet-time", "--events",
-                             "--events-timeout", "--help", "--version", "Exit status"}) {
+                             "--events-timeout", "--replay", "--stop-at", "--with-quit", "--pace", "--list",
+                             "--help", "--version", "Exit status"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
 }

@@ -1,0 +1,154 @@
+// Reads a server's log into the instructions it received, for a replay.
+#include "cli/ReplayLog.h"
+
+#include <optional>
+
+#include "app/SplitInstruction.h"
+#include "cli/Errors.h"
+#include "cli/Protocol.h"
+#include "protocol/CommaText.h"
+
+namespace tobrel::cli {
+
+namespace {
+
+constexpr std::string_view kReceived = "Received: ";
+constexpr std::string_view kCommand = "command: ";
+constexpr std::string_view kWrongFormat = "Wrong instruction format: ";
+constexpr std::string_view kClicked = "Clicked on ";
+constexpr std::string_view kUpBegin = "Connection to client with IP ";
+constexpr std::string_view kUpEnd = " is up";
+
+bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+bool IsIdentifier(std::string_view name) {
+  if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
+  for (char c : name) {
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    if (!letter && !(c >= '0' && c <= '9')) return false;
+  }
+  return true;
+}
+
+// Cuts at every line end. The piece after the last one is kept when it is
+// not empty, or always when `keepEmptyLast` (for a message, whose every line
+// break starts another line).
+std::vector<std::string_view> SplitLines(std::string_view text, std::string_view lineEnd, bool keepEmptyLast = false) {
+  std::vector<std::string_view> lines;
+  std::size_t begin = 0;
+  for (std::size_t end; (end = text.find(lineEnd, begin)) != std::string_view::npos; begin = end + lineEnd.size()) {
+    lines.push_back(text.substr(begin, end - begin));
+  }
+  if (begin < text.size() || keepEmptyLast) lines.push_back(text.substr(begin));
+  return lines;
+}
+
+// The line the server writes right after it received `text` (other than quit).
+std::string FollowUpOf(std::string_view text) {
+  TStringList tokens;
+  SplitInstruction(text, tokens);
+  if (tokens.Count() != 3) return std::string(kWrongFormat) + GetCommaText(tokens);
+  return std::string(kCommand) + tokens[0];
+}
+
+class Reader {
+ public:
+  explicit Reader(std::string_view text)
+      : lineEnd_(text.find("\r\n") != std::string_view::npos ? "\r\n" : "\n"), lines_(SplitLines(text, lineEnd_)) {}
+
+  ServerLog Read() {
+    const std::optional<StampedText> first = lines_.empty() ? std::nullopt : SplitAtArrow(lines_[0]);
+    shape_ = first ? StampShape::Learn(first->stamp) : std::nullopt;
+    if (!shape_) {
+      throw CliError(ExitCode::kInput, lines_.empty() ? "the log is empty"
+                                                      : "this is not a server's log: its first line does not begin "
+                                                        "with a date, a time and \" -> \"");
+    }
+    log_.lines = lines_.size();
+    for (std::size_t i = 0; i < lines_.size();) i = ReadEntryAt(i);
+    return std::move(log_);
+  }
+
+ private:
+  struct Entry {
+    Stamp stamp;
+    std::string_view message;  // its first line
+  };
+
+  std::optional<Entry> EntryAt(std::size_t i) const {
+    const std::optional<StampedText> parts = SplitAtArrow(lines_[i]);
+    if (!parts) return std::nullopt;
+    std::optional<Stamp> stamp = shape_->Match(parts->stamp);
+    if (!stamp) return std::nullopt;
+    return Entry{std::move(*stamp), parts->message};
+  }
+
+  // Handles the line; returns the next one to look at.
+  std::size_t ReadEntryAt(std::size_t i) {
+    std::optional<Entry> entry = EntryAt(i);
+    if (!entry) return i + 1;
+    const std::string_view message = entry->message;
+    if (StartsWith(message, kReceived)) return ReadReceived(i, std::move(entry->stamp));
+    if (StartsWith(message, kClicked) && IsIdentifier(message.substr(kClicked.size()))) {
+      log_.clicks.push_back({i + 1, log_.instructions.size(), std::string(message.substr(kClicked.size()))});
+    } else if (StartsWith(message, kUpBegin) && message.size() > kUpBegin.size() + kUpEnd.size() &&
+               message.substr(message.size() - kUpEnd.size()) == kUpEnd) {
+      ++log_.connections;
+    }
+    return i + 1;
+  }
+
+  std::size_t ReadReceived(std::size_t i, Stamp stamp) {
+    std::string text(EntryAt(i)->message.substr(kReceived.size()));
+    if (text == "quit" && QuitConfirmed(i + 1)) {
+      Record(i, std::move(stamp), std::move(text));
+      return i + 1;
+    }
+    for (std::size_t e = i + 1; e < lines_.size() && text.size() <= kMaxInstructionBytes; ++e) {
+      if (std::optional<Entry> next = EntryAt(e);
+          next && (StartsWith(next->message, kCommand) || StartsWith(next->message, kWrongFormat)) &&
+          MessageAt(e, FollowUpOf(text))) {
+        Record(i, std::move(stamp), std::move(text));
+        return e;
+      }
+      text.append(lineEnd_).append(lines_[e]);
+    }
+    log_.unconfirmed.push_back(i + 1);
+    return i + 1;
+  }
+
+  // After quit the server closes: "Server deactivated", after any error of
+  // its last sends.
+  bool QuitConfirmed(std::size_t next) const {
+    if (next == lines_.size()) return false;
+    const std::optional<Entry> entry = EntryAt(next);
+    return entry && (entry->message == "Server deactivated" || StartsWith(entry->message, "Server: "));
+  }
+
+  // The entry at line i holds exactly this message, over as many lines as it
+  // has line breaks.
+  bool MessageAt(std::size_t i, std::string_view message) const {
+    const std::vector<std::string_view> parts = SplitLines(message, lineEnd_, true);
+    if (i + parts.size() > lines_.size() || EntryAt(i)->message != parts[0]) return false;
+    for (std::size_t k = 1; k < parts.size(); ++k) {
+      if (lines_[i + k] != parts[k]) return false;
+    }
+    return true;
+  }
+
+  void Record(std::size_t i, Stamp stamp, std::string text) {
+    if (text.empty()) return;
+    log_.instructions.push_back({i + 1, std::move(stamp), std::move(text)});
+  }
+
+  std::string_view lineEnd_;
+  std::vector<std::string_view> lines_;
+  std::optional<StampShape> shape_;
+  ServerLog log_;
+};
+
+}  // namespace
+
+ServerLog ReadServerLog(std::string_view text) { return Reader(text).Read(); }
+
+}  // namespace tobrel::cli

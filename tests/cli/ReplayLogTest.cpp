@@ -1,0 +1,187 @@
+// Reading a server's log for a replay: which entries are received
+// instructions, entries that span lines, lines inside them that look like
+// entries, stamps of other locales, and what is left out. Then which of them
+// a replay sends, and when by the log's clock.
+
+#include "cli/ReplayLog.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cli/Errors.h"
+#include "cli/ReplayPlan.h"
+
+namespace tobrel::cli {
+namespace {
+
+// One log entry, as the server writes it.
+std::string Entry(const std::string& stamp, const std::string& message) { return stamp + " -> " + message + "\r\n"; }
+std::string At(const std::string& message) { return Entry("12/22/26 03:19:01", message); }
+
+// The start of every log, and a client.
+const std::string kStart = At("Server listening") + At("Connection to client with IP 127.0.0.1 is up");
+const std::string kClose = At("Received: ") + At("Wrong instruction format: \"\"") + At("Connection to client is down");
+
+std::vector<std::string> Texts(const ServerLog& log) {
+  std::vector<std::string> texts;
+  for (const auto& instruction : log.instructions) texts.push_back(instruction.text);
+  return texts;
+}
+
+TEST(ServerLog, ReceivedInstructionsInOrderWithoutTheEmptyReads) {
+  const std::string text = kStart +                                                            //
+                           At("Received: create TButton {Caption=Go}") + At("command: create") +  //
+                           At("create: TButton") + At("Component Properties: Caption=Button1") +
+                           At("properties: Caption=Go") + At("properties[0]: Caption=Go") +  //
+                           At("Clicked on Button1") +                                        //
+                           At("Received: destroy Button1") + At("Wrong instruction format: destroy,Button1") +
+                           kClose;
+  const ServerLog log = ReadServerLog(text);
+  EXPECT_EQ(Texts(log), (std::vector<std::string>{"create TButton {Caption=Go}", "destroy Button1"}));
+  EXPECT_EQ(log.instructions[0].line, 3u);
+  EXPECT_EQ(log.instructions[1].line, 10u);
+  EXPECT_EQ(log.instructions[0].stamp.secondOfDay, 3 * 3600 + 19 * 60 + 1);
+  EXPECT_EQ(log.connections, 1u);
+  ASSERT_EQ(log.clicks.size(), 1u);
+  EXPECT_EQ(log.clicks[0].name, "Button1");
+  EXPECT_EQ(log.clicks[0].line, 9u);
+  EXPECT_EQ(log.clicks[0].beforeInstruction, 1u);
+  EXPECT_TRUE(log.unconfirmed.empty());
+  EXPECT_EQ(log.lines, 14u);
+}
+
+struct SpanCase {
+  const char* label;
+  std::string log;
+  std::vector<std::string> instructions;
+  std::size_t unconfirmed = 0;
+};
+
+class EntriesThatSpanLines : public ::testing::TestWithParam<SpanCase> {};
+
+TEST_P(EntriesThatSpanLines, GiveTheInstructionsAsReceived) {
+  const ServerLog log = ReadServerLog(GetParam().log);
+  EXPECT_EQ(Texts(log), GetParam().instructions);
+  EXPECT_EQ(log.unconfirmed.size(), GetParam().unconfirmed);
+}
+
+const std::string kFakeReceived = "12/22/26 03:19:01 -> Received: destroy Form1 {}";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EntriesThatSpanLines,
+    ::testing::Values(
+        SpanCase{"LineBreakInAValue",
+                 kStart + At("Received: set Form1 {Caption=one\r\ntwo}") + At("command: set") + At("set: Form1") +
+                     At("properties: Caption=one\r\ntwo") + At("properties[0]: Caption=one\r\ntwo"),
+                 {"set Form1 {Caption=one\r\ntwo}"}},
+        // A line of the instruction that looks like a received instruction,
+        // and a later entry that repeats it.
+        SpanCase{"StampedLineInside",
+                 kStart + At("Received: set Form1 {Caption=one\r\n" + kFakeReceived + "}") + At("command: set") +
+                     At("set: Form1") + At("properties: Caption=one\r\n" + kFakeReceived) +
+                     At("properties[0]: Caption=one\r\n" + kFakeReceived) + At("Received: get Form1 Caption") +
+                     At("command: get"),
+                 {"set Form1 {Caption=one\r\n" + kFakeReceived + "}", "get Form1 Caption"},
+                 2},
+        // The first word holds the line break: the next line repeats it.
+        SpanCase{"LineBreakInTheCommand",
+                 kStart + At("Received: se\r\nt Form1 x") + At("command: se\r\nt") + At("Received: quit") +
+                     At("Server deactivated"),
+                 {"se\r\nt Form1 x", "quit"}},
+        SpanCase{"WrongFormatOverLines",
+                 kStart + At("Received: a\r\n" + kFakeReceived) +
+                     At("Wrong instruction format: \"a\r\n12/22/26\",03:19:01,->,Received:,destroy,Form1,") +
+                     At("Received: get Form1 Left") + At("command: get"),
+                 {"a\r\n" + kFakeReceived, "get Form1 Left"}},
+        SpanCase{"CommandEndingInALineBreak",
+                 kStart + At("Received: a\r\n b c") + At("command: a\r\n") + At("Received: get Form1 Left") +
+                     At("command: get"),
+                 {"a\r\n b c", "get Form1 Left"}},
+        SpanCase{"QuitInsideAValueIsNoQuit",
+                 kStart + At("Received: set Form1 {Caption=x\r\n12/22/26 03:19:01 -> Received: quit}") +
+                     At("command: set") + At("set: Form1") +
+                     At("properties: Caption=x\r\n12/22/26 03:19:01 -> Received: quit") +
+                     At("properties[0]: Caption=x\r\n12/22/26 03:19:01 -> Received: quit"),
+                 {"set Form1 {Caption=x\r\n12/22/26 03:19:01 -> Received: quit}"},
+                 2},
+        SpanCase{"QuitWithoutTheCloseAfterIt", kStart + At("Received: quit"), {}, 1},
+        SpanCase{"FollowUpLost", kStart + At("Received: set Form1 Left=1") + At("Received: get Form1 Left") +
+                                     At("command: get"),
+                 {"get Form1 Left"}, 1},
+        SpanCase{"LineEndsConverted",
+                 "12/22/26 03:19:01 -> Server listening\n12/22/26 03:19:02 -> Received: get Form1 Left\n"
+                 "12/22/26 03:19:02 -> command: get\n",
+                 {"get Form1 Left"}},
+        SpanCase{"LastLineStillBeingWritten",
+                 kStart + At("Received: get Form1 Left") + "12/22/26 03:19:01 -> command: get", {"get Form1 Left"}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(ServerLog, GermanStampsAndTheDateAloneAtMidnight) {
+  const std::string text = Entry("22.12.2026 23:59:59", "Server listening") +
+                           Entry("22.12.2026 23:59:59", "Connection to client with IP 127.0.0.1 is up") +
+                           Entry("22.12.2026 23:59:59", "Received: set Form1 {Caption=a\r\n12/22/26 03:19:01 -> x}") +
+                           Entry("22.12.2026 23:59:59", "command: set") +
+                           Entry("23.12.2026", "Received: get Form1 Caption") + Entry("23.12.2026", "command: get") +
+                           Entry("23.12.2026 0:00:02", "Received: get Form1 Left") +
+                           Entry("23.12.2026 0:00:02", "command: get");
+  const ServerLog log = ReadServerLog(text);
+  EXPECT_EQ(Texts(log), (std::vector<std::string>{"set Form1 {Caption=a\r\n12/22/26 03:19:01 -> x}",
+                                                  "get Form1 Caption", "get Form1 Left"}));
+  EXPECT_EQ(log.instructions[1].stamp.date, "23.12.2026");
+  EXPECT_EQ(log.instructions[1].stamp.secondOfDay, 0);
+  EXPECT_EQ(SecondsSinceFirst(log.instructions, 3), (std::vector<long>{0, 1, 3}));
+}
+
+TEST(ServerLog, SeveralClientsAreCounted) {
+  const std::string text = kStart + At("Connection to client with IP 10.0.0.2 is up") +
+                           At("Received: get Form1 Left") + At("command: get") + kClose;
+  EXPECT_EQ(ReadServerLog(text).connections, 2u);
+}
+
+TEST(ServerLog, WhatIsNoLogIsAnInputError) {
+  for (const std::string text : {"", "create TButton x\r\n", "\r\n12/22/26 03:19:01 -> Server listening\r\n"}) {
+    try {
+      ReadServerLog(text);
+      ADD_FAILURE() << "read: " << text;
+    } catch (const CliError& e) {
+      EXPECT_EQ(e.Code(), ExitCode::kInput);
+    }
+  }
+}
+
+// A log of four instructions, the last a quit.
+ServerLog FourInstructions() {
+  return ReadServerLog(kStart + At("Received: get Form1 Left") + At("command: get") +
+                       At("Received: get Form1 Top") + At("command: get") + At("Received: get Form1 Width") +
+                       At("command: get") + At("Received: quit") + At("Server deactivated"));
+}
+
+TEST(ReplayPlan, StopsBeforeQuitUnlessAskedAndWhereAsked) {
+  const ServerLog log = FourInstructions();
+  Options options;
+  EXPECT_EQ(PlanReplay(log, options).count, 3u);
+  EXPECT_EQ(PlanReplay(log, options).stop, ReplayPlan::Stop::kQuit);
+  options.withQuit = true;
+  EXPECT_EQ(PlanReplay(log, options).count, 4u);
+  EXPECT_EQ(PlanReplay(log, options).stop, ReplayPlan::Stop::kEnd);
+  options.stopAt = 2;
+  EXPECT_EQ(PlanReplay(log, options).count, 1u);
+  EXPECT_EQ(PlanReplay(log, options).stop, ReplayPlan::Stop::kStopAt);
+  options.stopAt = 5;  // beyond the log: all of it
+  EXPECT_EQ(PlanReplay(log, options).count, 4u);
+  options.withQuit = false;
+  options.stopAt = 4;  // the quit itself
+  EXPECT_EQ(PlanReplay(log, options).stop, ReplayPlan::Stop::kQuit);
+}
+
+TEST(ReplayPlan, SecondsFollowTheStampsAcrossMidnight) {
+  std::vector<LoggedInstruction> instructions;
+  for (int second : {86398, 86399, 0, 0, 5, 3}) instructions.push_back({1, Stamp{"d", second}, "x"});
+  EXPECT_EQ(SecondsSinceFirst(instructions, 6), (std::vector<long>{0, 1, 2, 2, 7, 86405}));
+  EXPECT_EQ(SecondsSinceFirst(instructions, 2), (std::vector<long>{0, 1}));
+}
+
+}  // namespace
+}  // namespace tobrel::cli

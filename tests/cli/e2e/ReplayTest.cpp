@@ -1,0 +1,214 @@
+// tobrel-cli --replay against the real server: a session's log replayed into
+// a fresh server gives that server the same instructions (one of them over
+// several lines, with lines that look like log entries inside), also from a
+// log with German stamps; quit only when asked; the log's own pace with the
+// progress line on a terminal.
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cli/ReplayLog.h"
+#include "harness/Client.h"
+#include "harness/Exchange.h"
+#include "harness/LogLines.h"
+#include "harness/Printable.h"
+#include "harness/ServerFixture.h"
+#include "support/CliProcess.h"
+#include "support/PtyCli.h"
+
+namespace cli_e2e {
+namespace {
+
+using e2e::Printable;
+
+// Lines inside instructions that look like log entries of the C locale (with
+// a date that the session's own stamps never have).
+const std::string kFakeEntry = "01/01/99 00:00:01 -> Received: destroy Button1 {}";
+const std::string kFakeQuit = "01/01/99 00:00:01 -> Received: quit";
+
+// What a session sent, and the log the server wrote of it.
+struct Recorded {
+  std::vector<std::string> instructions;  // in order, quit last
+  std::string out;                        // what the session was answered, as a script run prints it
+  std::string log;
+};
+
+class Replay : public e2e::ServerTest {
+ protected:
+  // A session of tobrel-cli and of a client that sends instructions with line
+  // breaks inside, ended by quit.
+  void RecordSession(Recorded& recorded) {
+    const std::vector<std::string> script = {
+        "create TButton {Caption=Go,Left=20,Top=20,Width=80,Height=30}",
+        "create TMemo {Left=20,Top=60}",
+        "set Button1 Caption=Hi",
+        "get Button1 Caption,Left",
+        "destroy Nothing",
+        "get Form1 Foo",
+        "create TCheckBox {Left=20,Top=150}",
+        "set CheckBox3 Checked=1",
+    };
+    std::string text;
+    for (const auto& line : script) text += line + "\n";
+    const CliResult first = RunCli({}, text);
+    ASSERT_EQ(first.exitCode, 0) << first;
+    ASSERT_EQ(first.out, "Button1\nMemo2\nOK\nCaption=Hi,Left=20\nCheckBox3\nOK\n** click CheckBox3\n") << first;
+    recorded.instructions = script;
+    recorded.out = first.out;
+
+    const std::vector<std::string> multiLine = {
+        "set Memo2 Lines.CommaText=\"one\r\n" + kFakeEntry + "\"",
+        "set Form1 {Caption=x\r\n" + kFakeQuit + "}",
+    };
+    {
+      e2e::Client other;
+      ASSERT_TRUE(ConnectFirst(other));
+      for (const auto& instruction : multiLine) ASSERT_TRUE(e2e::Exchange(other, instruction, "OK\r\n"));
+    }
+    recorded.instructions.insert(recorded.instructions.end(), multiLine.begin(), multiLine.end());
+    recorded.out += "OK\nOK\n";
+    ASSERT_TRUE(Server().WaitForMessageCount("Connection to client is down", 2));
+
+    const CliResult quit = RunCli({}, "quit\n");
+    ASSERT_EQ(quit.exitCode, 0) << quit;
+    ASSERT_TRUE(Server().WaitForExit());
+    recorded.instructions.push_back("quit");
+    recorded.log = Server().LogText();
+  }
+
+  // The server of the test is replaced by a fresh one.
+  void FreshServer() {
+    if (Server().IsRunning()) Server().Kill();
+    server_ = std::make_unique<e2e::ServerProcess>();
+    ASSERT_TRUE(Server().WaitUntilListening());
+  }
+
+  // The server's log holds every instruction as received, in order, and the
+  // replay's own reader finds exactly those.
+  void ExpectReceived(const std::string& log, std::vector<std::string> instructions) {
+    std::size_t from = 0;
+    for (const auto& instruction : instructions) {
+      const std::size_t at = log.find(" -> Received: " + instruction + "\r\n", from);
+      ASSERT_NE(at, std::string::npos) << Printable(instruction) << " in " << Printable(log);
+      from = at + instruction.size();
+    }
+    std::vector<std::string> read;
+    for (const auto& entry : tobrel::cli::ReadServerLog(log).instructions) read.push_back(entry.text);
+    EXPECT_EQ(read, instructions) << Printable(log);
+  }
+};
+
+// The C log rewritten with German stamps ("22.12.2026 3:19:01"), its
+// `midnight`th stamp as the date alone, as a server in de_DE at midnight
+// writes it. Stamps with another date (those inside instructions) stay.
+std::string WithGermanStamps(const std::string& log, std::size_t midnight) {
+  std::string out;
+  const std::string date = log.substr(0, 8);  // MM/DD/YY of the first line
+  std::size_t stamps = 0;
+  for (const std::string& line : e2e::SplitLogLines(log)) {
+    if (line.compare(0, 8, date) != 0 || line.size() < 21 || line.compare(17, 4, " -> ") != 0) {
+      out += line + "\r\n";
+      continue;
+    }
+    const std::string german = line.substr(3, 2) + "." + line.substr(0, 2) + ".20" + line.substr(6, 2);
+    const int hour = std::stoi(line.substr(9, 2));
+    const std::string time = " " + std::to_string(hour) + line.substr(11, 6);
+    out += german + (++stamps == midnight ? "" : time) + line.substr(17) + "\r\n";
+  }
+  return out;
+}
+
+TEST_F(Replay, SessionReplayedIntoAFreshServer) {
+  Recorded recorded;
+  ASSERT_NO_FATAL_FAILURE(RecordSession(recorded));
+  ExpectReceived(recorded.log, recorded.instructions);
+  const TempFile log(recorded.log);
+
+  ASSERT_NO_FATAL_FAILURE(FreshServer());
+  const CliResult r = RunCli({"--replay", log.Path()}, "", 20s);
+  EXPECT_EQ(r.exitCode, 0) << r;
+  EXPECT_EQ(r.out, recorded.out) << r;
+  EXPECT_NE(r.err.find("the log shows 3 client connections; their instructions are replayed in the order the "
+                       "server received them, all through this one connection"),
+            std::string::npos)
+      << r;
+  EXPECT_NE(r.err.find("CheckBox3 was clicked here"), std::string::npos) << r;
+  EXPECT_NE(r.err.find("stopped before instruction 11 (log line "), std::string::npos) << r;
+  EXPECT_NE(r.err.find("quit; --with-quit sends it too"), std::string::npos) << r;
+
+  // The fresh server still runs and got every instruction but the quit.
+  EXPECT_TRUE(Server().IsRunning());
+  std::vector<std::string> sent = recorded.instructions;
+  sent.pop_back();
+  ASSERT_TRUE(Server().WaitForMessageCount("Connection to client is down", 1));
+  ExpectReceived(Server().LogText(), sent);
+}
+
+TEST_F(Replay, GermanStampedLogWithQuit) {
+  Recorded recorded;
+  ASSERT_NO_FATAL_FAILURE(RecordSession(recorded));
+  const std::string german = WithGermanStamps(recorded.log, 5);
+  ASSERT_EQ(german.find(recorded.log.substr(0, 8)), std::string::npos) << Printable(german);
+  ASSERT_EQ(e2e::SplitLogLines(german).at(4).find(".20"), 5u) << Printable(german);
+  ASSERT_EQ(e2e::SplitLogLines(german).at(4).find(" -> "), 10u) << Printable(german);
+  const TempFile log(german);
+
+  ASSERT_NO_FATAL_FAILURE(FreshServer());
+  const CliResult r = RunCli({"--replay", log.Path(), "--with-quit"}, "", 20s);
+  EXPECT_EQ(r.exitCode, 0) << r;
+  EXPECT_EQ(r.out, recorded.out + "Tobrel Exiting\n** exit\n") << r;
+  EXPECT_TRUE(Server().WaitForExit());
+  ExpectReceived(Server().LogText(), recorded.instructions);
+}
+
+TEST_F(Replay, StopsAtTheGivenInstruction) {
+  const std::string log = "12/22/26 03:19:01 -> Server listening\r\n"
+                          "12/22/26 03:19:02 -> Received: create TButton {Left=1}\r\n"
+                          "12/22/26 03:19:02 -> command: create\r\n"
+                          "12/22/26 03:19:02 -> Received: create TLabel {Left=1}\r\n"
+                          "12/22/26 03:19:02 -> command: create\r\n";
+  const TempFile file(log);
+  const CliResult list = RunCli({"--replay", file.Path(), "--list"});
+  EXPECT_EQ(list.exitCode, 0) << list;
+  EXPECT_EQ(list.out, "1\tline 2\tcreate TButton {Left=1}\n2\tline 4\tcreate TLabel {Left=1}\n") << list;
+
+  const CliResult r = RunCli({"--replay", file.Path(), "--stop-at", "2"});
+  EXPECT_EQ(r.exitCode, 0) << r;
+  EXPECT_EQ(r.out, "Button1\n") << r;
+}
+
+TEST_F(Replay, LogPaceWithAProgressLineOnATerminal) {
+  // Two instructions two seconds apart by their stamps.
+  const TempFile log("12/22/26 03:19:01 -> Server listening\r\n"
+                     "12/22/26 03:19:01 -> Received: create TButton {Left=1}\r\n"
+                     "12/22/26 03:19:01 -> command: create\r\n"
+                     "12/22/26 03:19:03 -> Received: get Button1 Left\r\n"
+                     "12/22/26 03:19:03 -> command: get\r\n");
+  const auto start = std::chrono::steady_clock::now();
+  PtyCli cli({"--replay", log.Path(), "--pace", "log"});
+  ASSERT_TRUE(cli.WaitFor("Button1\r\n"));
+  ASSERT_TRUE(cli.WaitFor("replay: instruction 2 of 2 (log line 4) in "));
+  ASSERT_TRUE(cli.WaitFor("Left=1\r\n"));
+  const CliResult r = cli.Finish();
+  EXPECT_EQ(r.exitCode, 0) << r;
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 1s) << r;
+}
+
+TEST(ReplayErrors, ALogThatCannotBeReadOrIsNone) {
+  const CliResult missing = RunCli({"--replay", "/nonexistent/tobrel.log"});
+  EXPECT_EQ(missing.exitCode, 6) << missing;
+  EXPECT_NE(missing.err.find("cannot open log /nonexistent/tobrel.log"), std::string::npos) << missing;
+
+  const TempFile script("create TButton {Left=1}\n");
+  const CliResult notALog = RunCli({"--replay", script.Path()});
+  EXPECT_EQ(notALog.exitCode, 6) << notALog;
+  EXPECT_NE(notALog.err.find("not a server's log"), std::string::npos) << notALog;
+}
+
+}  // namespace
+}  // namespace cli_e2e
