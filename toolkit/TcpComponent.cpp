@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <list>
 #include <vector>
 
@@ -23,6 +25,26 @@ namespace {
 
 constexpr size_t kReadSize = 262144;
 constexpr int kBacklog = 5;
+// How long a close waits, in all, for the queued texts to be written.
+constexpr std::chrono::milliseconds kCloseFlush{2000};
+
+// Options of every accepted connection. Nagle off: a notification right after
+// a reply must not wait for the peer's delayed ACK. Keepalive after 30 s idle,
+// every 5 s, 4 probes, and a user time-out of 60 s: a peer that vanished
+// without closing (machine gone, link down), or that leaves our data unread
+// for more than 60 s (a zero window), fails the connection within about a
+// minute instead of holding the current-client place for the 15 minutes of
+// retransmission, or for ever when nothing is sent. A live idle peer answers
+// the probes and stays.
+struct TSocketOption {
+  int level;
+  int name;
+  int value;
+};
+constexpr TSocketOption kConnectionOptions[] = {
+    {IPPROTO_TCP, TCP_NODELAY, 1},   {SOL_SOCKET, SO_KEEPALIVE, 1}, {IPPROTO_TCP, TCP_KEEPIDLE, 30},
+    {IPPROTO_TCP, TCP_KEEPINTVL, 5}, {IPPROTO_TCP, TCP_KEEPCNT, 4}, {IPPROTO_TCP, TCP_USER_TIMEOUT, 60000},
+};
 
 // One OnError to raise: its text and the connection it concerns (nullptr for
 // the listening socket).
@@ -48,7 +70,7 @@ bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK || e
 
 struct TLSocket::Notifiers {
   std::unique_ptr<QSocketNotifier> read;
-  std::unique_ptr<QSocketNotifier> write;  // only while the connection cannot take data
+  std::unique_ptr<QSocketNotifier> write;  // enabled while texts are queued
 };
 
 TLSocket::TLSocket(TLTCPComponent& owner) : owner_(owner) {}
@@ -123,7 +145,7 @@ struct TLTCPComponent::Impl {
     if (::close(socket.fd_) != 0) reports.push_back({SocketErrorText(TSocketCall::Closesocket, errno), reportAs});
     socket.fd_ = -1;
     socket.connected_ = false;
-    socket.canSend_ = false;
+    socket.output_.Clear();
     socket.canReceive_ = false;
   }
 
@@ -217,7 +239,7 @@ struct TLTCPComponent::Impl {
     socket.notifiers_->write = std::make_unique<QSocketNotifier>(socket.fd_, QSocketNotifier::Write);
     QSocketNotifier* write = socket.notifiers_->write.get();
     write->setEnabled(false);
-    QObject::connect(write, &QSocketNotifier::activated, write, [s] { Writable(s); });
+    QObject::connect(write, &QSocketNotifier::activated, write, [this, s] { Writable(s); });
   }
 
   // An incoming-connection notification: accepts one connection (the notifier
@@ -238,15 +260,14 @@ struct TLTCPComponent::Impl {
     TLSocket* socket = owned.get();
     socket->fd_ = fd;
     socket->connected_ = true;
-    socket->canSend_ = true;
     socket->listed_ = true;
     char address[INET_ADDRSTRLEN] = "";
     if (::inet_ntop(AF_INET, &peer.sin_addr, address, sizeof address)) socket->peerAddress_ = address;
     TReports reports;
-    // A notification right after a reply must not wait for the peer's delayed ACK.
-    int on = 1;
-    if (::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) != 0)
-      reports.push_back({SocketErrorText(TSocketCall::SetSockOpt, errno), socket});
+    for (const TSocketOption& option : kConnectionOptions) {
+      if (::setsockopt(fd, option.level, option.name, &option.value, sizeof option.value) != 0)
+        reports.push_back({SocketErrorText(TSocketCall::SetSockOpt, errno), socket});
+    }
     Watch(*socket, false);
     clients.push_front(std::move(owned));
     if (!marker || marker == listener.get()) marker = socket;
@@ -294,17 +315,44 @@ struct TLTCPComponent::Impl {
     if (!socket->connected_ && socket->listed_ && socket->receiving_ == 0) Disconnected(socket);
   }
 
-  // A writability notification: the connection takes data again.
-  static void Writable(TLSocket* socket) {
-    socket->canSend_ = true;
-    socket->notifiers_->write->setEnabled(false);
+  // A writability notification: writes what the system takes of the queue.
+  void Writable(TLSocket* socket) {
+    Scope scope(*this);
+    RunEntry([&] { WriteQueued(*socket); });
   }
 
-  // Takes a connection whose last write was cut short; it refuses texts until
-  // the next writability notification.
-  static void Blocked(TLSocket& socket) {
-    socket.canSend_ = false;
-    socket.notifiers_->write->setEnabled(true);
+  // Takes a connection; writes from its queue what the system takes now and
+  // watches for writability while bytes remain. A failed write is reported
+  // and loses the queue (the connection is closed as the error demands).
+  void WriteQueued(TLSocket& socket) {
+    if (!socket.connected_) return;
+    if (int error = socket.output_.WriteTo(socket.fd_)) {
+      socket.output_.Clear();
+      ReportIoError(socket, TSocketCall::Send, error);
+    }
+    if (socket.connected_) socket.notifiers_->write->setEnabled(!socket.output_.Empty());
+  }
+
+  // Writes the connections' queues, waiting for them to take data, until all
+  // are written, the connections with bytes left have failed, or the close
+  // time is up. Blocks the calling thread for that time at most.
+  void FlushQueues() {
+    const auto deadline = std::chrono::steady_clock::now() + kCloseFlush;
+    for (;;) {
+      std::vector<pollfd> waiting;
+      std::vector<TLSocket*> sockets;
+      for (auto& client : clients) {
+        if (!client->connected_ || client->output_.Empty()) continue;
+        waiting.push_back({client->fd_, POLLOUT, 0});
+        sockets.push_back(client.get());
+      }
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (waiting.empty() || left.count() <= 0) return;
+      const int ready = ::poll(waiting.data(), waiting.size(), static_cast<int>(left.count()));
+      if (ready < 0 && errno != EINTR) return;
+      for (size_t i = 0; ready > 0 && i < waiting.size(); ++i)
+        if (waiting[i].revents != 0) WriteQueued(*sockets[i]);
+    }
   }
 
   // Takes nothing; closes every socket and lists them for release, adding
@@ -412,21 +460,28 @@ int TLTCPComponent::SendMessage(const std::string& text) {
     impl_->Raise({{kSendNotConnected, target}});
     return 0;
   }
-  if (!target->canSend_) {
+  TOutputQueue& queue = target->output_;
+  if (!queue.Fits(text.size())) {
     impl_->Raise({{kSendBufferFull, target}});
     return 0;
   }
-  ssize_t n = ::send(target->fd_, text.data(), text.size(), MSG_NOSIGNAL);
-  if (n >= 0) {
-    if (static_cast<size_t>(n) < text.size()) Impl::Blocked(*target);
-    return static_cast<int>(n);
+  // Behind queued bytes a text waits its turn; otherwise it is written at
+  // once and only what the system does not take is queued.
+  size_t written = 0;
+  if (queue.Empty()) {
+    ssize_t n = ::send(target->fd_, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    int error = errno;
+    if (n < 0 && !WouldBlock(error)) {
+      impl_->ReportIoError(*target, TSocketCall::Send, error);
+      return 0;
+    }
+    written = n > 0 ? static_cast<size_t>(n) : 0;
   }
-  int error = errno;
-  if (WouldBlock(error))
-    Impl::Blocked(*target);
-  else
-    impl_->ReportIoError(*target, TSocketCall::Send, error);
-  return 0;
+  if (written < text.size()) {
+    queue.Append(text.data() + written, text.size() - written);
+    target->notifiers_->write->setEnabled(true);
+  }
+  return static_cast<int>(text.size());
 }
 
 bool TLTCPComponent::Connected() const {
@@ -435,6 +490,7 @@ bool TLTCPComponent::Connected() const {
 
 void TLTCPComponent::Disconnect(bool) {
   Impl::Scope scope(*impl_);
+  impl_->FlushQueues();
   TReports reports;
   impl_->CloseAll(reports);
   impl_->Raise(reports);

@@ -2,9 +2,13 @@
 // TLTCPComponent: an event-driven TCP server on non-blocking IPv4 sockets,
 // driven by QSocketNotifier on the GUI thread. One read of a connection (at
 // most 262,144 bytes) is one OnReceive; a larger backlog arrives in further
-// events. Sends are one non-blocking write each, never queued: what the
-// system does not take is dropped. Every outgoing text goes to the current
-// client, the connection accepted earliest among those still open.
+// events. Every outgoing text goes to the current client, the connection
+// accepted earliest among those still open, and arrives whole and in order:
+// what the system does not take at once waits in the connection's output
+// queue (at most 32 MiB; a text that does not fit is dropped whole) and is
+// written when the socket can take more. A peer that vanishes without closing
+// is found by TCP keepalive and a 60 s user time-out, and reported like any
+// other failed read or write.
 //
 // Every notifier activation is one event entry and runs the handlers through
 // Application->HandleEvent (directly when there is no application object).
@@ -24,6 +28,7 @@
 #include <string>
 
 #include "toolkit/Component.h"
+#include "toolkit/OutputQueue.h"
 
 class TLTCPComponent;
 
@@ -40,7 +45,8 @@ class TLSocket {
   // The peer's IPv4 address in dotted decimal.
   const std::string& GetPeerAddress() const { return peerAddress_; }
   bool Connected() const { return connected_; }
-  bool CanSend() const { return canSend_; }
+  // Bytes of accepted texts the system has not taken yet.
+  std::size_t QueuedBytes() const { return output_.Size(); }
   // The socket's descriptor; -1 once closed.
   int Handle() const { return fd_; }
 
@@ -51,7 +57,7 @@ class TLSocket {
   int fd_ = -1;
   std::string peerAddress_;
   bool connected_ = false;
-  bool canSend_ = false;
+  TOutputQueue output_;      // what the system has not taken yet; emptied when the socket closes
   bool canReceive_ = false;  // a readable notification has not been answered by a read yet
   bool listed_ = false;      // in the client list (or the endpoint's listening socket)
   int receiving_ = 0;        // its own receive events now running (nested loops)
@@ -82,16 +88,19 @@ class TLTCPComponent : public TComponent {
   // Returns true on success; on failure reports through OnError, leaves
   // nothing open and returns false.
   bool Listen(uint16_t port, const std::string& address);
-  // Takes a text; writes it to the current client with one non-blocking send.
-  // Returns the number of bytes written (what the system did not take is
-  // lost). Without a target, or a target that is closed or full, reports
-  // through OnError and drops the text; the endpoint keeps listening.
+  // Takes a text; hands it to the current client: written at once as far as
+  // the system takes it, the rest queued behind. Returns the text's length,
+  // or 0 when it was dropped: without a target, with a target that is closed,
+  // or when it would take the target's queue past 32 MiB, reported through
+  // OnError; the endpoint keeps listening.
   int SendMessage(const std::string& text);
   // True while at least one client connection is connected.
   bool Connected() const;
-  // Shuts down and closes every connection and closes the listening socket at
-  // once, no OnDisconnect; the endpoint is idle until the next Listen. A
-  // server has no gentler way, so `forced` changes nothing.
+  // Writes what the connections have queued for at most 2 seconds in all (the
+  // caller waits that long at most), then shuts down and closes every
+  // connection and the listening socket, no OnDisconnect; the endpoint is
+  // idle until the next Listen. A server has no gentler way, so `forced`
+  // changes nothing.
   void Disconnect(bool forced = false);
 
   bool Listening() const;

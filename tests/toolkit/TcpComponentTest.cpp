@@ -11,6 +11,7 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -21,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -47,9 +49,11 @@ void RunFor(int ms) {
   WaitUntil([] { return false; }, ms);
 }
 
-// A blocking client socket connected to 127.0.0.1:port, or -1.
-int ConnectTo(uint16_t port) {
+// A blocking client socket connected to 127.0.0.1:port, or -1; with a
+// receive buffer of that size (a small window from the start) when given.
+int ConnectTo(uint16_t port, int receiveBuffer = 0) {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (receiveBuffer > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(port);
@@ -118,8 +122,8 @@ class TcpComponentTest : public ::testing::Test {
   }
 
   // Connects a client and waits until the server has accepted it.
-  int Connect() {
-    int fd = ConnectTo(server.BoundPort());
+  int Connect(int receiveBuffer = 0) {
+    int fd = ConnectTo(server.BoundPort(), receiveBuffer);
     EXPECT_GE(fd, 0);
     clients.push_back(fd);
     const size_t before = accepted.size();
@@ -196,12 +200,32 @@ TEST_F(TcpComponentTest, GreetingSentOnAcceptReachesTheFirstClient) {
   EXPECT_EQ(server.CurrentClient(), accepted[0]);
 }
 
-TEST_F(TcpComponentTest, AcceptedConnectionsHaveNagleOff) {
+// Nagle off for prompt notifications; keepalive and a user time-out so that
+// a peer that vanished, or leaves our data unread, fails within about a minute.
+TEST_F(TcpComponentTest, AcceptedConnectionsHaveNagleOffAndFindADeadPeerWithinAMinute) {
+  struct Option {
+    const char* name;
+    int level;
+    int option;
+    int expected;
+  };
+  const Option options[] = {
+      {"TCP_NODELAY", IPPROTO_TCP, TCP_NODELAY, 1},    {"SO_KEEPALIVE", SOL_SOCKET, SO_KEEPALIVE, 1},
+      {"TCP_KEEPIDLE", IPPROTO_TCP, TCP_KEEPIDLE, 30}, {"TCP_KEEPINTVL", IPPROTO_TCP, TCP_KEEPINTVL, 5},
+      {"TCP_KEEPCNT", IPPROTO_TCP, TCP_KEEPCNT, 4},    {"TCP_USER_TIMEOUT", IPPROTO_TCP, TCP_USER_TIMEOUT, 60000},
+  };
   Connect();
-  int on = 0;
-  socklen_t length = sizeof on;
-  ASSERT_EQ(::getsockopt(accepted[0]->Handle(), IPPROTO_TCP, TCP_NODELAY, &on, &length), 0);
-  EXPECT_NE(on, 0);
+  for (const Option& o : options) {
+    int value = -1;
+    socklen_t length = sizeof value;
+    ASSERT_EQ(::getsockopt(accepted[0]->Handle(), o.level, o.option, &value, &length), 0) << o.name;
+    if (o.expected == 1) {
+      EXPECT_NE(value, 0) << o.name;  // a switch: any non-zero value is on
+    } else {
+      EXPECT_EQ(value, o.expected) << o.name;
+    }
+  }
+  EXPECT_EQ(events, (std::vector<std::string>{"accept"}));
 }
 
 // Every text goes to the earliest connection still listed, whoever sent the
@@ -413,26 +437,136 @@ TEST_F(TcpComponentTest, SendWithoutAClientIsReportedAndTheServerKeepsListening)
   EXPECT_EQ(Read(client, 14), "Tobrel Ready\r\n");
 }
 
-TEST_F(TcpComponentTest, FullSendBufferDropsTextsUntilTheClientDrains) {
-  int client = Connect();
+// Texts of many sizes, each recognisable by its number and letter, so that a
+// text cut short, lost or out of order shows in the stream.
+std::vector<std::string> NumberedTexts(int count) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < count; ++i) {
+    const size_t body = static_cast<size_t>(i) * 7919 % 90000;
+    texts.push_back("<" + std::to_string(i) + ":" + std::string(body, static_cast<char>('a' + i % 26)) + ">");
+  }
+  return texts;
+}
+
+std::string Joined(const std::vector<std::string>& texts) {
+  std::string all;
+  for (const std::string& t : texts) all += t;
+  return all;
+}
+
+// Hands the texts to the server while its client reads nothing; each is
+// accepted whole.
+void SendAllAccepted(TLTCPComponent& server, const std::vector<std::string>& texts) {
+  for (const std::string& t : texts) ASSERT_EQ(server.SendMessage(t), static_cast<int>(t.size()));
+}
+
+// Reads from a blocking socket until the peer closes it or `timeoutMs` pass.
+std::string ReadToEnd(int fd, int timeoutMs) {
+  timeval limit{timeoutMs / 1000, timeoutMs % 1000 * 1000};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  std::string data;
+  char buffer[65536];
+  ssize_t n;
+  while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0) data.append(buffer, static_cast<size_t>(n));
+  return data;
+}
+
+constexpr int kSmallWindow = 4096;
+
+// What the system does not take waits in the connection's queue and follows
+// when the client reads: every text whole, in order, nothing reported.
+TEST_F(TcpComponentTest, TextsTheSystemCannotTakeAtOnceArriveWholeAndInOrder) {
+  int client = Connect(kSmallWindow);
+  const std::vector<std::string> texts = NumberedTexts(150);
+  SendAllAccepted(server, texts);
+  EXPECT_GT(accepted[0]->QueuedBytes(), 0u) << "the system took everything; nothing was queued";
+  const std::string expected = Joined(texts);
+  EXPECT_EQ(Read(client, expected.size(), 30000), expected);
+  EXPECT_EQ(Drain(client), "");
+  EXPECT_EQ(accepted[0]->QueuedBytes(), 0u);
+  EXPECT_EQ(events, (std::vector<std::string>{"accept"}));
+}
+
+// The queue holds at most 32 MiB: a text that would pass that is dropped
+// whole and reported; a text that still fits is taken.
+TEST_F(TcpComponentTest, ATextThatWouldTakeTheQueuePast32MiBIsDroppedWhole) {
+  int client = Connect(kSmallWindow);
   TLSocket* socket = accepted[0];
-  const std::string chunk(65536, 'x');
-  size_t written = 0;
-  for (int i = 0; i < 100000 && socket->CanSend(); ++i) written += static_cast<size_t>(server.SendMessage(chunk));
-  ASSERT_FALSE(socket->CanSend());
-  EXPECT_EQ(events, (std::vector<std::string>{"accept"}));  // the cut-short write itself reports nothing
+  const size_t chunk = size_t{1} << 20;
+  std::vector<std::string> taken;
+  for (int i = 0; socket->QueuedBytes() + chunk <= TOutputQueue::kLimit; ++i) {
+    taken.push_back(std::string(chunk - 1, static_cast<char>('A' + i % 26)) + "|");
+    ASSERT_EQ(server.SendMessage(taken.back()), static_cast<int>(chunk));
+  }
+  const size_t room = TOutputQueue::kLimit - socket->QueuedBytes();
+  EXPECT_EQ(server.SendMessage(std::string(room + 1, '!')), 0);
+  taken.push_back(std::string(room, '='));
+  EXPECT_EQ(server.SendMessage(taken.back()), static_cast<int>(room));
+  EXPECT_EQ(socket->QueuedBytes(), TOutputQueue::kLimit);
+  EXPECT_EQ(server.SendMessage("!"), 0);
+  EXPECT_EQ(events, (std::vector<std::string>{"accept", "error:Send buffer full, try again later",
+                                              "error:Send buffer full, try again later"}));
 
-  EXPECT_EQ(server.SendMessage("lost 1"), 0);
-  RunFor(20);  // no writability while the client does not read
-  EXPECT_EQ(server.SendMessage("lost 2"), 0);
-  EXPECT_EQ(Count("error:Send buffer full, try again later"), 2u);
-
-  const std::string drained = Read(client, written);
-  EXPECT_EQ(drained.size(), written);  // nothing more than what send took: no hidden queue
-  EXPECT_EQ(drained.find("lost"), std::string::npos);
-  ASSERT_TRUE(WaitUntil([&] { return socket->CanSend(); }));
+  const std::string expected = Joined(taken);
+  const std::string drained = Read(client, expected.size(), 60000);
+  EXPECT_EQ(drained.size(), expected.size());
+  EXPECT_TRUE(drained == expected) << "the stream differs from the texts taken";
   EXPECT_EQ(server.SendMessage("after"), 5);
   EXPECT_EQ(Read(client, 5), "after");
+}
+
+// A connection that ends takes its queue along: nothing of it reaches the
+// client that becomes current.
+TEST_F(TcpComponentTest, QueuedTextsGoWithTheirConnection) {
+  int a = Connect(kSmallWindow);
+  int b = Connect();
+  SendAllAccepted(server, NumberedTexts(100));
+  ASSERT_GT(accepted[0]->QueuedBytes(), 0u);
+  linger abort{1, 0};
+  ::setsockopt(a, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+  CloseClient(a);
+  ASSERT_TRUE(WaitUntil([&] { return Count("disconnect") == 1; }));
+  EXPECT_EQ(server.CurrentClient(), accepted[1]);
+  EXPECT_EQ(server.SendMessage("for b"), 5);
+  EXPECT_EQ(Drain(b, 300), "for b");
+  const size_t resets = Count("error:Get error [104]: Connection reset by peer") +
+                        Count("error:Send error [104]: Connection reset by peer");
+  EXPECT_EQ(resets, 1u);
+}
+
+// Closing gives the queued texts time to leave: a client that reads gets them
+// all, then the end of the stream.
+TEST_F(TcpComponentTest, DisconnectWritesTheQueuedTextsFirst) {
+  int client = Connect(kSmallWindow);
+  const std::vector<std::string> texts = NumberedTexts(100);
+  SendAllAccepted(server, texts);
+  server.SendMessage("exit");
+  ASSERT_GT(accepted[0]->QueuedBytes(), 0u);
+  std::string received;
+  std::thread reader([&] {
+    ::usleep(100000);  // the close is waiting by then
+    received = ReadToEnd(client, 10000);
+  });
+  server.Disconnect(true);
+  reader.join();
+  EXPECT_TRUE(received == Joined(texts) + "exit") << received.size() << " bytes received";
+  EXPECT_EQ(events, (std::vector<std::string>{"accept"}));
+  EXPECT_FALSE(server.Listening());
+}
+
+// A client that reads nothing holds the close up for a bounded time only.
+TEST_F(TcpComponentTest, DisconnectDoesNotWaitForeverForAClientThatDoesNotRead) {
+  int client = Connect(kSmallWindow);
+  const std::vector<std::string> texts = NumberedTexts(250);
+  SendAllAccepted(server, texts);
+  QElapsedTimer timer;
+  timer.start();
+  server.Disconnect(true);
+  EXPECT_LT(timer.elapsed(), 10000);
+  EXPECT_EQ(server.ClientCount(), 0);
+  const std::string received = ReadToEnd(client, 5000);
+  EXPECT_LT(received.size(), Joined(texts).size());
+  EXPECT_EQ(Joined(texts).compare(0, received.size(), received), 0) << "what arrived is not the texts' start";
 }
 
 // A write error closes the connection at once; it leaves the list in an
