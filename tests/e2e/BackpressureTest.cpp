@@ -1,8 +1,9 @@
 // The current client stops reading while thousands of replies and click
-// notifications are addressed to it: the server drops what the connection
-// cannot take ("Send buffer full, try again later"), never blocks, keeps
-// handling the other client's instructions and real clicks, and serves
-// normally again once the client reads or leaves.
+// notifications are addressed to it: the server queues them up to 32 MiB,
+// drops whole what does not fit ("Send buffer full, try again later"), never
+// blocks, keeps handling the other client's instructions and real clicks,
+// and, once the client reads, delivers every queued text whole and in order;
+// then it serves normally again, and the other client when the first leaves.
 
 #include <algorithm>
 #include <atomic>
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "harness/Delivery.h"
 #include "harness/Exchange.h"
 #include "harness/Printable.h"
 #include "harness/ServerFixture.h"
@@ -32,26 +34,23 @@ constexpr int kClicks = 3;
 const std::string kBufferFull = "Server: Send buffer full, try again later";
 const std::string kCaption(1000, 'x');
 const std::string kLongReply = "Caption=" + kCaption + "\r\n";
+// The replies that fill the reader's queue first: a caption that one read
+// takes, eight times over (about 480 kB a reply).
+const std::string kFillCaption(60000, 'y');
+const std::string kFillGet = "get Label4 Caption,Caption,Caption,Caption,Caption,Caption,Caption,Caption";
+const std::string kFillReply = [] {
+  std::string reply;
+  for (int i = 0; i < 8; ++i) reply += (i ? ",Caption=" : "Caption=") + kFillCaption;
+  return reply + "\r\n";
+}();
 
 long Ms(Clock::duration d) { return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()); }
-
-// Exactly these bytes arrive next on the peer, within the timeout.
-::testing::AssertionResult Next(Peer& peer, const std::string& expected, std::chrono::milliseconds timeout = 5s) {
-  const auto deadline = Clock::now() + timeout;
-  std::string& in = peer.Buffer();
-  while (in.size() < expected.size() && !peer.PeerClosed() && Clock::now() < deadline) peer.ReadSome(10ms);
-  if (in.compare(0, expected.size(), expected) != 0) {
-    return ::testing::AssertionFailure() << "expected " << Printable(expected) << ", received " << Printable(in);
-  }
-  in.erase(0, expected.size());
-  return ::testing::AssertionSuccess();
-}
 
 // Sends and expects exactly the reply, then nothing more for a moment.
 ::testing::AssertionResult Ask(Peer& sender, Peer& current, const std::string& instruction,
                                const std::string& reply) {
   if (auto sent = sender.SendAll(instruction); !sent) return sent;
-  if (auto got = Next(current, reply); !got) return got << " after " << Printable(instruction);
+  if (auto got = ExpectNext(current, reply); !got) return got << " after " << Printable(instruction);
   current.ReadSome(200ms);
   if (!current.Buffer().empty()) {
     return ::testing::AssertionFailure() << "after " << Printable(reply) << " also " << Printable(current.Buffer());
@@ -59,8 +58,7 @@ long Ms(Clock::duration d) { return static_cast<long>(std::chrono::duration_cast
   return ::testing::AssertionSuccess();
 }
 
-// How a stream of texts sent without queueing splits up: each text arrives
-// whole, or cut short (the rest was dropped when the connection filled up).
+// How a stream of texts splits up: each text arrives whole, or cut short.
 struct Delivery {
   std::size_t whole = 0;
   std::size_t cut = 0;
@@ -96,25 +94,28 @@ Delivery Split(std::string_view stream, const std::vector<std::string>& texts) {
 
 using Backpressure = ServerTest;
 
-TEST_F(Backpressure, ClientThatNeverReadsLosesTextsButNothingElseStops) {
+TEST_F(Backpressure, ClientThatNeverReadsGetsWholeTextsUpToTheBoundAndNothingElseStops) {
   // The current client, with a small receive window.
   Peer reader;
   ASSERT_TRUE(reader.Connect(5s, 4096));
-  ASSERT_TRUE(Next(reader, kGreeting));
+  ASSERT_TRUE(ExpectNext(reader, kGreeting));
   ASSERT_TRUE(Ask(reader, reader, "create TButton {Caption=Press,Left=20,Top=20,Width=80,Height=30}", "Button1\r\n"));
   ASSERT_TRUE(Ask(reader, reader, "create TCheckBox {Caption=Tick,Left=20,Top=70,Width=100,Height=24}",
                   "CheckBox2\r\n"));
   ASSERT_TRUE(Ask(reader, reader, "create TLabel {Caption=" + kCaption + ",Left=20,Top=120,Visible=0}", "Label3\r\n"));
   ASSERT_TRUE(Ask(reader, reader, "get Label3 Caption", kLongReply));
+  ASSERT_TRUE(Ask(reader, reader, "create TLabel {Caption=" + kFillCaption + ",Left=20,Top=150,Visible=0}",
+                  "Label4\r\n"));
 
   // From here on the reader reads nothing. Everything the other client asks
   // for is sent to the reader.
   Peer other;
   ASSERT_TRUE(other.Connect());
   LogTail tail(Server().LogPath());
-  std::size_t full = 0, clicksOnButton = 0, gets = 0, sets = 0, checkBoxClicks = 0, receivedBytes = 0;
+  std::size_t full = 0, clicksOnButton = 0, gets = 0, fills = 0, sets = 0, checkBoxClicks = 0, receivedBytes = 0;
   auto count = [&](std::string_view m) {
     if (m == kBufferFull) ++full;
+    else if (m == "get: Label4") ++fills;
     else if (m == "Clicked on Button1") ++clicksOnButton;
     else if (m == "Clicked on CheckBox2") ++checkBoxClicks;
     else if (m == "get: Label3") ++gets;
@@ -123,11 +124,16 @@ TEST_F(Backpressure, ClientThatNeverReadsLosesTextsButNothingElseStops) {
   };
   ASSERT_TRUE(Server().WaitForMessageCount("Connection to client with IP 127.0.0.1 is up", 2));
   tail.Poll(count);  // only what follows counts
-  full = clicksOnButton = gets = sets = checkBoxClicks = receivedBytes = 0;
+  full = clicksOnButton = gets = fills = sets = checkBoxClicks = receivedBytes = 0;
 
+  // The reader's queue fills up with long replies; the server says so.
+  int fillSent = 0;
+  ASSERT_TRUE(FillCurrentClientsQueue(other, Server().LogPath(), kFillGet, 300, fillSent));
+
+  // A flood of short texts on top, while the user clicks.
   std::atomic<bool> stop{false};
   std::atomic<int> sentInstructions{0};
-  std::size_t sentBytes = 0;
+  std::size_t sentBytes = static_cast<std::size_t>(fillSent) * kFillGet.size();
   std::string floodFailure;
   Clock::duration floodTook{};
   std::thread flood([&] {
@@ -154,8 +160,8 @@ TEST_F(Backpressure, ClientThatNeverReadsLosesTextsButNothingElseStops) {
     }
   } join{flood, stop};
 
-  // The reader's connection fills up; the server says so and goes on.
-  EXPECT_TRUE(PollUntil([&] { tail.Poll(count); }, [&] { return full > 0; }, 15s)) << "no " << kBufferFull;
+  // Texts are still refused while the flood goes on.
+  EXPECT_TRUE(PollUntil([&] { tail.Poll(count); }, [&] { return full > 1; }, 15s)) << "no " << kBufferFull;
   const std::size_t fullBeforeClicks = full;
 
   // Real clicks are handled promptly while the flood goes on.
@@ -183,24 +189,26 @@ TEST_F(Backpressure, ClientThatNeverReadsLosesTextsButNothingElseStops) {
   ASSERT_TRUE(Server().IsRunning());
   EXPECT_GT(full, fullBeforeClicks) << "texts were dropped before the clicks only";
 
-  // The reader finally reads: the greeting of the other client, then the
-  // texts that fitted, each whole or cut short where the connection filled.
+  // The reader finally reads: the greeting of the other client, then every
+  // text that fitted, each whole.
   const auto drainStart = Clock::now();
-  reader.ReadUntilQuiet(500ms);
+  reader.ReadUntilQuiet(1s, 60s);
   const auto drainTook = Clock::now() - drainStart;
   std::string stream;
   stream.swap(reader.Buffer());
   ASSERT_TRUE(stream.rfind(kGreeting, 0) == 0) << Printable(stream.substr(0, 100));
   Delivery delivered = Split(std::string_view(stream).substr(kGreeting.size()),
-                             {kLongReply, "OK\r\n", "click CheckBox2", "click Button1"});
+                             {kFillReply, kLongReply, "OK\r\n", "click CheckBox2", "click Button1"});
   EXPECT_EQ(delivered.unknown, "") << "unexpected bytes in the reader's stream";
   // Texts addressed to the reader: a reply per get and per set, a notification
   // per click.
-  const std::size_t addressed = gets + sets + checkBoxClicks + clicksOnButton;
+  const std::size_t addressed = fills + gets + sets + checkBoxClicks + clicksOnButton;
   EXPECT_EQ(clicksOnButton, static_cast<std::size_t>(kClicks));
-  EXPECT_LE(delivered.whole + delivered.cut + full, addressed)
+  EXPECT_EQ(delivered.cut, 0u) << "texts arrived cut short";
+  EXPECT_EQ(delivered.whole + full, addressed)
       << "whole " << delivered.whole << ", cut " << delivered.cut << ", dropped with a report " << full;
   EXPECT_LT(delivered.whole, addressed);
+  EXPECT_GE(stream.size(), std::size_t{32} << 20) << "the queue held less than 32 MiB";
 
   // Having read, the reader is served in full again.
   EXPECT_TRUE(Ask(reader, reader, "get Button1 Caption", "Caption=Press\r\n"));
@@ -212,18 +220,19 @@ TEST_F(Backpressure, ClientThatNeverReadsLosesTextsButNothingElseStops) {
   EXPECT_TRUE(Ask(other, other, "get Button1 Left", "Left=20\r\n"));
   Peer next;
   ASSERT_TRUE(next.Connect());
-  EXPECT_TRUE(Next(other, kGreeting));
+  EXPECT_TRUE(ExpectNext(other, kGreeting));
   EXPECT_TRUE(Ask(next, other, "get CheckBox2 Caption", "Caption=Tick\r\n"));
   EXPECT_EQ(next.ReadSome(200ms), 0u) << Printable(next.Buffer());
 
   std::cout << "[figures] flood: " << sentInstructions << " instructions (" << sentBytes << " bytes) in "
-            << Ms(floodTook) << " ms, " << sentAtLastClick << " sent by the last click; handled: get " << gets
+            << Ms(floodTook) << " ms, " << sentAtLastClick << " sent by the last click, after " << fillSent
+            << " long gets that filled the queue; handled: get " << gets
             << ", set " << sets << ", check box notifications " << checkBoxClicks << ", button clicks "
             << clicksOnButton << " (slowest " << Ms(slowestClick) << " ms); texts addressed " << addressed
             << ": arrived whole " << delivered.whole << ", cut short " << delivered.cut << ", dropped with \""
             << kBufferFull.substr(8) << "\" " << full << ", dropped silently "
-            << addressed - std::min(addressed, delivered.whole + delivered.cut + full) << "; reader drained "
-            << stream.size() << " bytes in " << Ms(drainTook) << " ms\n";
+            << addressed - std::min(addressed, delivered.whole + full) << "; reader drained " << stream.size()
+            << " bytes in " << Ms(drainTook) << " ms\n";
 }
 
 }  // namespace
