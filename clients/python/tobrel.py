@@ -16,7 +16,10 @@ The wire has no framing: the server takes each read of the connection as one
 instruction and sends its replies and click notifications back to back, the
 notifications without any line end. This module keeps to one instruction at a
 time, waits for each outcome before the next, and separates notifications
-from replies even when they arrive in one piece.
+from replies even when they arrive in one piece. Before it sends, it checks
+classes, property names and values against the server's widget catalogue
+(generated into this file), because the server acknowledges an instruction
+before it acts on it and shows its mistakes only to the user of the window.
 
 Everything here is in the standard library. A Client is not thread-safe; use
 it from one thread.
@@ -25,6 +28,8 @@ it from one thread.
 from __future__ import annotations
 
 import collections
+import difflib
+import functools
 import re
 import select
 import socket
@@ -47,7 +52,11 @@ __all__ = [
     "UnsupportedCommand",
     "NoReply",
     "ProtocolError",
+    "CheckError",
     "ValueNotExpressible",
+    "UnknownClass",
+    "UnknownProperty",
+    "InvalidValue",
     "encode_comma_text",
     "decode_comma_text",
     "split_instruction",
@@ -67,6 +76,7 @@ GREETING = "Tobrel Ready"
 FAREWELL = "exit"
 EXITING = "Tobrel Exiting"
 NOT_FOUND = "Error: Widget name not found"
+DESTROYED = "Widget destroyed"
 UNREGISTERED = "Unregistered component"
 UNSUPPORTED = "Unsupported command"
 
@@ -139,8 +149,33 @@ class ProtocolError(TobrelError):
     """The server sent something that does not fit the instruction."""
 
 
-class ValueNotExpressible(TobrelError, ValueError):
+class CheckError(TobrelError, ValueError):
+    """The client refused an instruction before sending it: nothing was sent."""
+
+
+class ValueNotExpressible(CheckError):
     """A name or value cannot be written in an instruction at all."""
+
+
+class UnknownClass(CheckError, UnregisteredComponent):
+    """`create` names a class that the server does not create. The message
+    offers the nearest class names; `reply` is what the server would answer."""
+
+    def __init__(self, message: str):
+        super().__init__(message, UNREGISTERED)
+
+
+class UnknownProperty(CheckError, NoReply):
+    """A property name that the widget's class does not have (the message
+    offers the nearest names). For `set` the server would stop at it and show
+    its error box; for `get` it would not reply, hence also a NoReply."""
+
+
+class InvalidValue(CheckError):
+    """A value that the property cannot take: text for a number, a number out
+    of the property's range, anything but 0 and 1 for a truth value, a list
+    for a property that holds none, a widget name that is no identifier or is
+    taken."""
 
 
 # ---------------------------------------------------------------------------
@@ -395,18 +430,25 @@ def list_value(entries: Iterable[str], substitute: bool = False) -> str:
     return ",".join(entries)
 
 
+def _merged(props: Optional[Mapping[str, Value]], kwargs: Mapping[str, Value]) -> Dict[str, Value]:
+    """The properties given to create or set as a mapping and as keywords;
+    ValueNotExpressible for a name that no instruction can hold."""
+    merged: Dict[str, Value] = {}
+    if props:
+        merged.update(props)
+    merged.update(kwargs)
+    for name in merged:
+        check_name(name)
+    return merged
+
+
 def _items_of(props: Optional[Mapping[str, Value]], kwargs: Mapping[str, Value],
               substitute: bool = False) -> List[tuple]:
     """(name, value text) pairs of the properties given to create or set; a
     list value goes to Name.CommaText. With `substitute`, look-alikes stand in
     for what a value or a list entry cannot hold."""
-    merged: Dict[str, Value] = {}
-    if props:
-        merged.update(props)
-    merged.update(kwargs)
     items = []
-    for name, value in merged.items():
-        check_name(name)
+    for name, value in _merged(props, kwargs).items():
         if isinstance(value, (list, tuple)):
             if "." not in name:
                 name = name + ".CommaText"
@@ -437,6 +479,540 @@ def _name_list(names: Iterable[str]) -> str:
     if not names:
         raise ValueError("no property names given")
     return ",".join(names)
+
+
+# ---------------------------------------------------------------------------
+# Checks before sending, by the server's widget catalogue: a class that
+# `create` does not know, a property that the class does not have, or a value
+# that the property cannot take would stop the instruction on the server
+# after its reply, with an error box in front of the user, or be dropped
+# without a word. The client refuses them instead and sends nothing.
+
+_INT32 = (-2 ** 31, 2 ** 31 - 1)
+_ASCII_UPPER = str.maketrans("abcdefghijklmnopqrstuvwxyz", "ABCDEFGHIJKLMNOPQRSTUVWXYZ")
+# The window's own components besides the widgets; a widget cannot take their names.
+_FORM_COMPONENTS = ("Server",)
+
+
+def _fold(name: str) -> str:
+    """Class and property names match with ASCII letter case ignored (and no
+    other folding)."""
+    return name.translate(_ASCII_UPPER)
+
+
+class _Property(NamedTuple):
+    name: str
+    access: str  # integer, boolean, text, list, none or event
+    low: int = _INT32[0]
+    high: int = _INT32[1]
+
+
+class _Class(NamedTuple):
+    name: str
+    creatable: bool
+    properties: Dict[str, _Property]  # by folded name
+
+    def find(self, name: str) -> Optional[_Property]:
+        return self.properties.get(_fold(name))
+
+
+@functools.lru_cache(maxsize=None)
+def _classes() -> Dict[str, _Class]:
+    """The catalogue below as class tables, by folded class name."""
+    tables = {}
+    for cls, groups in _CATALOGUE.items():
+        props = {}
+        for access, words in groups.items():
+            if access in ("creatable", "addressed_as"):
+                continue
+            for word in words.split():
+                name, _, span = word.partition(":")
+                low, high = (int(n) for n in span.split("..")) if span else _INT32
+                props[_fold(name)] = _Property(name, access, low, high)
+        tables[_fold(cls)] = _Class(cls, groups["creatable"], props)
+    return tables
+
+
+@functools.lru_cache(maxsize=None)
+def _addressed_classes() -> Dict[str, str]:
+    """Widget tokens that name a class's one instance ({"Form1": "TForm1"})."""
+    return {groups["addressed_as"]: cls for cls, groups in _CATALOGUE.items() if "addressed_as" in groups}
+
+
+def _nearest(word: str, names: Iterable[str]) -> str:
+    """"; did you mean 'A'?" with the names closest to word, or ""."""
+    key = _fold(word)
+    scored = sorted(((difflib.SequenceMatcher(None, key, _fold(n)).ratio(), n) for n in set(names)),
+                    key=lambda pair: (-pair[0], pair[1]))
+    best = scored[0][0] if scored else 0.0
+    # At most three, and only those about as close as the closest one.
+    quoted = ["'%s'" % name for ratio, name in scored[:3] if ratio >= max(0.6, best - 0.05)]
+    if not quoted:
+        return ""
+    if len(quoted) == 1:
+        return "; did you mean %s?" % quoted[0]
+    return "; did you mean %s or %s?" % (", ".join(quoted[:-1]), quoted[-1])
+
+
+def _creatable_class(cls: str) -> _Class:
+    """The class `create` makes for the name, or UnknownClass."""
+    entry = _classes().get(_fold(cls))
+    if entry is not None and entry.creatable:
+        return entry
+    creatable = [c.name for c in _classes().values() if c.creatable]
+    if entry is None:
+        raise UnknownClass("there is no widget class '%s'%s" % (cls, _nearest(cls, creatable)))
+    window = [token for token, name in _addressed_classes().items() if name == entry.name]
+    if window:
+        raise UnknownClass("'%s' is the class of the window itself, which is there once, as %s"
+                           % (entry.name, window[0]))
+    raise UnknownClass("'%s' is no control, so the server creates none%s" % (entry.name, _nearest(cls, creatable)))
+
+
+def _property(entry: _Class, name: str) -> _Property:
+    prop = entry.find(name)
+    if prop is None:
+        raise UnknownProperty("%s has no property '%s'%s"
+                              % (entry.name, name, _nearest(name, (p.name for p in entry.properties.values()))))
+    return prop
+
+
+def _list_property(entry: _Class, name: str, writing: bool) -> _Property:
+    """The list property that a dotted name such as Items.CommaText reaches.
+    The server takes a name with one full stop as property and suffix, and
+    does something only with the suffix CommaText of a list property."""
+    parts = name.split(".")
+    if len(parts) != 2:
+        raise UnknownProperty("%s has no property '%s' (a dotted name is a list property and CommaText, "
+                              "such as Items.CommaText)" % (entry.name, name))
+    prop = _property(entry, parts[0])
+    if writing and prop.access != "list":
+        raise InvalidValue("%s's %s holds no list, so %s reaches nothing" % (entry.name, prop.name, name))
+    if writing and parts[1] != "CommaText":
+        raise UnknownProperty("%s's %s is written as %s.CommaText, not as '%s'"
+                              % (entry.name, prop.name, parts[0], name))
+    return prop
+
+
+def _digit(byte: int) -> int:
+    """The value of a digit in any base up to 36; 99 for no digit."""
+    if 0x30 <= byte <= 0x39:
+        return byte - 0x30
+    if 0x41 <= byte <= 0x5A:
+        return byte - 0x41 + 10
+    if 0x61 <= byte <= 0x7A:
+        return byte - 0x61 + 10
+    return 99
+
+
+def _read_integer(text: str) -> Optional[int]:
+    """The number the server reads from an integer value, before it keeps the
+    low 32 bits; None for a value it refuses. Its syntax: at most 255 bytes;
+    blanks and tabs; an optional sign; an optional base prefix ($, x, X, 0x,
+    0X for 16, % for 2, & for 8); one or more digits of that base and nothing
+    after them, except that a NUL after a digit ends the value. Base 10 stays
+    within 64 signed bits, the other bases within 64 unsigned bits."""
+    data = text.encode(_ENCODING, _ERRORS)
+    if not data or len(data) > 255:
+        return None
+    pos, end = 0, len(data)
+    while pos < end and data[pos] in b" \t":
+        pos += 1
+    negative = False
+    if pos < end and data[pos] in b"+-":
+        negative = data[pos] == ord("-")
+        pos += 1
+    base = 10
+    if pos < end:
+        if data[pos] in b"$xX":
+            base, pos = 16, pos + 1
+        elif data[pos:pos + 2] in (b"0x", b"0X"):
+            base, pos = 16, pos + 2
+        elif data[pos] == ord("%"):
+            base, pos = 2, pos + 1
+        elif data[pos] == ord("&"):
+            base, pos = 8, pos + 1
+    limit = 2 ** 64 - 1 if base != 10 else 2 ** 63 if negative else 2 ** 63 - 1
+    magnitude, digits = 0, 0
+    for byte in data[pos:]:
+        if byte == 0 and digits:
+            break
+        digit = _digit(byte)
+        if digit >= base:
+            return None
+        magnitude = magnitude * base + digit
+        if magnitude > limit:
+            return None
+        digits += 1
+    if not digits:
+        return None
+    return -magnitude if negative else magnitude
+
+
+def _str_to_int(text: str) -> int:
+    """What the server writes for an integer value: the low 32 bits of the
+    number read, as a signed number. Raises ValueError for a refused value,
+    with the server's message."""
+    number = _read_integer(text)
+    if number is None:
+        raise ValueError('"%s" is an invalid integer' % text)
+    low = number & 0xFFFFFFFF
+    return low - 2 ** 32 if low >= 2 ** 31 else low
+
+
+def _check_value(entry: _Class, prop: _Property, value: Value) -> None:
+    """Raises InvalidValue when the property cannot take the value. Values of
+    other types are left to the writing, which refuses them."""
+    what = "%s's %s" % (entry.name, prop.name)
+    if prop.access == "list":
+        if not isinstance(value, (list, tuple)):
+            raise InvalidValue("%s holds a list: give it a list of entries, not %r (or a comma-text as %s.CommaText)"
+                               % (what, value, prop.name))
+        return
+    if isinstance(value, (list, tuple)):
+        raise InvalidValue("%s holds no list, so it cannot take %r; list properties such as Items and Lines do"
+                           % (what, value))
+    if prop.access == "integer" and isinstance(value, (int, str)):
+        number = value if isinstance(value, int) else _read_integer(value)
+        if number is None:
+            raise InvalidValue("%s takes a whole number (decimal, or $ or 0x hexadecimal, %% binary, & octal, "
+                               "with an optional sign), which %r is not" % (what, value))
+        if not prop.low <= number <= prop.high:
+            raise InvalidValue("%s takes a number from %d to %d, not %d (the server would store another one)"
+                               % (what, prop.low, prop.high, number))
+    elif prop.access == "boolean" and isinstance(value, (int, str)):
+        if value not in (0, 1, "0", "1"):
+            raise InvalidValue("%s takes 0, 1, True or False, not %r" % (what, value))
+
+
+def _check_new_name(value: Value, taken: Iterable[str]) -> None:
+    """A Name the server would refuse with its error box: no identifier, or a
+    name that another component of the window bears (letter case ignored)."""
+    if isinstance(value, bool) or not isinstance(value, (str, int)) or value == "":
+        return
+    value = str(value)
+    if not _IDENT_TEXT.fullmatch(value):
+        raise InvalidValue("%r is no widget name: a letter or underscore first, then letters, digits and "
+                           "underscores" % value)
+    for name in list(taken) + list(_FORM_COMPONENTS):
+        if _fold(name) == _fold(value):
+            raise InvalidValue("the name %r is taken: another component of the window is %s" % (value, name))
+
+
+def _check_properties(entry: _Class, props: Mapping[str, Value], taken: Iterable[str]) -> None:
+    """Checks the properties of a create or set on a widget of the class;
+    `taken` are the names of the window's other widgets."""
+    for name, value in props.items():
+        if "." in name:  # no property name holds a full stop
+            _list_property(entry, name, writing=True)
+            continue
+        prop = _property(entry, name)
+        _check_value(entry, prop, value)
+        if prop.name == "Name":
+            _check_new_name(value, taken)
+
+
+def _check_reads(entry: _Class, names: Iterable[str]) -> None:
+    """Checks the names of a get: each must name a property, or be a dotted
+    name whose first part does (which the server answers)."""
+    for name in names:
+        if entry.find(name) is None:
+            if "." in name:
+                _list_property(entry, name, writing=False)
+            else:
+                _property(entry, name)
+
+
+# BEGIN CATALOGUE: generated from docs/widgets.json by gen_catalogue.py; do not edit by hand
+_CATALOGUE = {
+    "TScrollBar": {
+        "creatable": True,
+        "integer": "Cursor:-32768..32767 DragCursor:-32768..32767 Height HelpContext LargeChange:0..65535"
+                   " Left Max Min PageSize Position SmallChange:0..65535 TabOrder:-32768..32767 Top Width",
+        "boolean": "Enabled ParentBidiMode ParentShowHint ShowHint TabStop Visible",
+        "text": "HelpKeyword Hint Name",
+        "none": "Align AnchorSideBottom AnchorSideLeft AnchorSideRight AnchorSideTop Anchors BidiMode"
+                " BorderSpacing Constraints DragKind DragMode HelpType Kind PopupMenu Tag",
+        "event": "OnChange OnContextPopup OnDragDrop OnDragOver OnEndDrag OnEnter OnExit OnKeyDown"
+                 " OnKeyPress OnKeyUp OnScroll OnStartDrag OnUTF8KeyPress",
+    },
+    "TGroupBox": {
+        "creatable": True,
+        "integer": "ClientHeight ClientWidth Color Cursor:-32768..32767 DragCursor:-32768..32767 Height"
+                   " HelpContext Left TabOrder:-32768..32767 Top Width",
+        "boolean": "AutoSize DockSite Enabled ParentBidiMode ParentColor ParentFont ParentShowHint ShowHint"
+                   " TabStop Visible",
+        "text": "Caption HelpKeyword Hint Name",
+        "none": "Align AnchorSideBottom AnchorSideLeft AnchorSideRight AnchorSideTop Anchors BidiMode"
+                " BorderSpacing ChildSizing Constraints DragKind DragMode Font HelpType PopupMenu Tag",
+        "event": "OnChangeBounds OnClick OnContextPopup OnDblClick OnDockDrop OnDockOver OnDragDrop"
+                 " OnDragOver OnEndDock OnEndDrag OnEnter OnExit OnGetSiteInfo OnKeyDown OnKeyPress OnKeyUp"
+                 " OnMouseDown OnMouseEnter OnMouseLeave OnMouseMove OnMouseUp OnMouseWheel OnMouseWheelDown"
+                 " OnMouseWheelUp OnResize OnStartDock OnStartDrag OnUTF8KeyPress OnUnDock",
+    },
+    "TComboBox": {
+        "creatable": True,
+        "integer": "Color Cursor:-32768..32767 DragCursor:-32768..32767 DropDownCount Height HelpContext"
+                   " ItemHeight ItemIndex ItemWidth Left MaxLength TabOrder:-32768..32767 Top Width",
+        "boolean": "ArrowKeysTraverseList AutoComplete AutoDropDown AutoSelect AutoSize Enabled"
+                   " ParentBidiMode ParentColor ParentFont ParentShowHint ReadOnly ShowHint Sorted TabStop"
+                   " Visible",
+        "text": "HelpKeyword Hint Name Text",
+        "list": "Items",
+        "none": "Align AnchorSideBottom AnchorSideLeft AnchorSideRight AnchorSideTop Anchors"
+                " AutoCompleteText BidiMode BorderSpacing BorderStyle CharCase Constraints DragKind DragMode"
+                " Font HelpType PopupMenu Style Tag",
+        "event": "OnChange OnChangeBounds OnClick OnCloseUp OnContextPopup OnDblClick OnDragDrop OnDragOver"
+                 " OnDrawItem OnDropDown OnEditingDone OnEndDrag OnEnter OnExit OnGetItems OnKeyDown"
+                 " OnKeyPress OnKeyUp OnMeasureItem OnMouseDown OnMouseEnter OnMouseLeave OnMouseMove"
+                 " OnMouseUp OnMouseWheel OnMouseWheelDown OnMouseWheelUp OnSelect OnStartDrag"
+                 " OnUTF8KeyPress",
+    },
+    "TListBox": {
+        "creatable": True,
+        "integer": "Color Columns Cursor:-32768..32767 DragCursor:-32768..32767 Height HelpContext"
+                   " ItemHeight ItemIndex Left ScrollWidth TabOrder:-32768..32767 Top TopIndex Width",
+        "boolean": "ClickOnSelChange Enabled ExtendedSelect IntegralHeight MultiSelect ParentBidiMode"
+                   " ParentColor ParentFont ParentShowHint ShowHint Sorted TabStop Visible",
+        "text": "HelpKeyword Hint Name",
+        "list": "Items",
+        "none": "Align AnchorSideBottom AnchorSideLeft AnchorSideRight AnchorSideTop Anchors BidiMode"
+                " BorderSpacing BorderStyle Constraints DragKind DragMode Font HelpType PopupMenu Style Tag",
+        "event": "OnChangeBounds OnClick OnContextPopup OnDblClick OnDragDrop OnDragOver OnDrawItem"
+                 " OnEndDrag OnEnter OnExit OnKeyDown OnKeyPress OnKeyUp OnMeasureItem OnMouseDown"
+                 " OnMouseEnter OnMouseLeave OnMouseMove OnMouseUp OnMouseWheel OnMouseWheelDown"
+                 " OnMouseWheelUp OnResize OnSelectionChange OnShowHint OnStartDrag OnUTF8KeyPress",
+    },
+    "TEdit": {
+        "creatable": True,
+        "integer": "Color Cursor:-32768..32767 DragCursor:-32768..32767 Height HelpContext Left MaxLength"
+                   " TabOrder:-32768..32767 TextHintFontColor Top Width",
+        "boolean": "AutoSelect AutoSize Enabled HideSelection NumbersOnly ParentBidiMode ParentColor"
+                   " ParentFont ParentShowHint ReadOnly ShowHint TabStop Visible",
+        "text": "HelpKeyword Hint Name Text TextHint",
+        "none": "Action Align Alignment AnchorSideBottom AnchorSideLeft AnchorSideRight AnchorSideTop"
+                " Anchors BidiMode BorderSpacing BorderStyle CharCase Constraints DragKind DragMode EchoMode"
+                " Font HelpType PasswordChar PopupMenu Tag TextHintFontStyle",
+        "event": "OnChange OnChangeBounds OnClick OnContextPopup OnDblClick OnDragDrop OnDragOver"
+                 " OnEditingDone OnEndDrag OnEnter OnExit OnKeyDown OnKeyPress OnKeyUp OnMouseDown"
+                 " OnMouseEnter OnMouseLeave OnMouseMove OnMouseUp OnMouseWheel OnMouseWheelDown"
+                 " OnMouseWheelUp OnResize OnStartDrag OnUTF8KeyPress",
+    },
+    "TMemo": {
+        "creatable": True,
+        "integer": "Color Cursor:-32768..32767 DragCursor:-32768..32767 Height HelpContext Left MaxLength"
+                   " TabOrder:-32768..32767 Top Width",
+        "boolean": "Enabled HideSelection ParentBidiMode ParentColor ParentFont ParentShowHint ReadOnly"
+                   " ShowHint TabStop Visible WantReturns WantTabs WordWrap",
+        "text": "HelpKeyword Hint Name",
+        "list": "Lines",
+        "none": "Align Alignment AnchorSideBottom AnchorSideLeft AnchorSideRight AnchorSideTop Anchors"
+                " BidiMode BorderSpacing BorderStyle CharCase Constraints DragKind DragMode Font HelpType"
+                " PopupMenu ScrollBars Tag",
+        "event": "OnChange OnClick OnContextPopup OnDblClick OnDragDrop OnDragOver OnEditingDone OnEndDrag"
+                 " OnEnter OnExit OnKeyDown OnKeyPress OnKeyUp OnMouseDown OnMouseEnter OnMouseLeave"
+                 " OnMouseMove OnMouseUp OnMouseWheel OnMouseWheelDown OnMouseWheelUp OnStartDrag"
+                 " OnUTF8KeyPress",
+    },
+    "TStaticText": {
+        "creatable": True,
+        "integer": "Color Cursor:-32768..32767 DragCursor:-32768..32767 Height HelpContext Left"
+                   " TabOrder:-32768..32767 Top Width",
+        "boolean": "AutoSize ParentBidiMode ParentColor ParentFont ShowAccelChar ShowHint TabStop"
+                   " Transparent Visible",
+        "text": "Caption HelpKeyword Hint Name",
+        "none": "Align Alignment AnchorSideBottom AnchorSideLeft AnchorSideRight AnchorSideTop Anchors"
+                " BidiMode BorderSpacing BorderStyle Constraints DragKind DragMode FocusControl Font"
+                " HelpType Tag",
+        "event": "OnChangeBounds OnClick OnContextPopup OnDblClick OnDragDrop OnDragOver OnEndDrag"
+                 " OnMouseDown OnMouseEnter OnMouseLeave OnMouseMove OnMouseUp OnMouseWheel OnMouseWheelDown"
+                 " OnMouseWheelUp OnResize OnStartDrag",
+    },
+    "TButton": {
+        "creatable": True,
+        "integer": "Color Cursor:-32768..32767 DragCursor:-32768..32767 Height HelpContext Left ModalResult"
+                   " TabOrder:-32768..32767 Top Width",
+        "boolean": "AutoSize Cancel Default Enabled ParentBidiMode ParentFont ParentShowHint ShowHint"
+                   " TabStop Visible",
+        "text": "Caption HelpKeyword Hint Name",
+        "none": "Action Align AnchorSideBottom AnchorSideLeft AnchorSideRight AnchorSideTop Anchors BidiMode"
+                " BorderSpacing Constraints DragKind DragMode Font HelpType PopupMenu Tag",
+        "event": "OnChangeBounds OnClick OnContextPopup OnDragDrop OnDragOver OnEndDrag OnEnter OnExit"
+                 " OnKeyDown OnKeyPress OnKeyUp OnMouseDown OnMouseEnter OnMouseLeave OnMouseMove OnMouseUp"
+                 " OnMouseWheel OnMouseWheelDown OnMouseWheelUp OnResize OnStartDrag OnUTF8KeyPress",
+    },
+    "TCheckBox": {
+        "creatable": True,
+        "integer": "Color Cursor:-32768..32767 DragCursor:-32768..32767 Height HelpContext Left"
+                   " TabOrder:-32768..32767 Top Width",
+        "boolean": "AllowGrayed AutoSize Checked Enabled ParentBidiMode ParentColor ParentFont"
+                   " ParentShowHint ShowHint TabStop Visible",
+        "text": "Caption HelpKeyword Hint Name",
+        "none": "Action Align Alignment AnchorSideBottom AnchorSideLeft AnchorSideRight AnchorSideTop"
+                " Anchors BidiMode BorderSpacing Constraints DragKind DragMode Font HelpType PopupMenu State"
+                " Tag",
+        "event": "OnChange OnChangeBounds OnClick OnContextPopup OnDragDrop OnDragOver OnEditingDone"
+                 " OnEndDrag OnEnter OnExit OnKeyDown OnKeyPress OnKeyUp OnMouseDown OnMouseEnter"
+                 " OnMouseLeave OnMouseMove OnMouseUp OnMouseWheel OnMouseWheelDown OnMouseWheelUp OnResize"
+                 " OnStartDrag OnUTF8KeyPress",
+    },
+    "TToggleBox": {
+        "creatable": True,
+        "integer": "Color Cursor:-32768..32767 DragCursor:-32768..32767 Height HelpContext Left"
+                   " TabOrder:-32768..32767 Top Width",
+        "boolean": "AllowGrayed AutoSize Checked Enabled ParentBidiMode ParentFont ParentShowHint ShowHint"
+                   " TabStop Visible",
+        "text": "Caption HelpKeyword Hint Name",
+        "none": "Align AnchorSideBottom AnchorSideLeft AnchorSideRight AnchorSideTop Anchors BidiMode"
+                " BorderSpacing Constraints DragKind DragMode Font HelpType PopupMenu State Tag",
+        "event": "OnChange OnClick OnDragDrop OnDragOver OnEndDrag OnEnter OnExit OnMouseDown OnMouseEnter"
+                 " OnMouseLeave OnMouseMove OnMouseUp OnMouseWheel OnMouseWheelDown OnMouseWheelUp"
+                 " OnStartDrag",
+    },
+    "TRadioButton": {
+        "creatable": True,
+        "integer": "Color Cursor:-32768..32767 DragCursor:-32768..32767 Height HelpContext Left"
+                   " TabOrder:-32768..32767 Top Width",
+        "boolean": "AutoSize Checked Enabled ParentBidiMode ParentColor ParentFont ParentShowHint ShowHint"
+                   " TabStop Visible",
+        "text": "Caption HelpKeyword Hint Name",
+        "none": "Align Alignment AnchorSideBottom AnchorSideLeft AnchorSideRight AnchorSideTop Anchors"
+                " BidiMode BorderSpacing Constraints DragKind DragMode Font HelpType PopupMenu Tag",
+        "event": "OnChange OnChangeBounds OnClick OnContextPopup OnDragDrop OnDragOver OnEndDrag OnEnter"
+                 " OnExit OnKeyDown OnKeyPress OnKeyUp OnMouseDown OnMouseEnter OnMouseLeave OnMouseMove"
+                 " OnMouseUp OnMouseWheel OnMouseWheelDown OnMouseWheelUp OnResize OnStartDrag",
+    },
+    "TLabel": {
+        "creatable": True,
+        "integer": "Color Cursor:-32768..32767 DragCursor:-32768..32767 Height HelpContext Left Top Width",
+        "boolean": "AutoSize Enabled OptimalFill ParentBidiMode ParentColor ParentFont ParentShowHint"
+                   " ShowAccelChar ShowHint Transparent Visible WordWrap",
+        "text": "Caption HelpKeyword Hint Name",
+        "none": "Align Alignment AnchorSideBottom AnchorSideLeft AnchorSideRight AnchorSideTop Anchors"
+                " BidiMode BorderSpacing Constraints DragKind DragMode FocusControl Font HelpType Layout"
+                " PopupMenu Tag",
+        "event": "OnChangeBounds OnClick OnContextPopup OnDblClick OnDragDrop OnDragOver OnEndDrag"
+                 " OnMouseDown OnMouseEnter OnMouseLeave OnMouseMove OnMouseUp OnMouseWheel OnMouseWheelDown"
+                 " OnMouseWheelUp OnResize OnStartDrag",
+    },
+    "TForm1": {
+        "creatable": False,
+        "addressed_as": "Form1",
+        "integer": "AlphaBlendValue:0..255 BorderWidth ClientHeight ClientWidth Color Cursor:-32768..32767"
+                   " Height HelpContext Left PixelsPerInch Top Width",
+        "boolean": "AllowDropFiles AlphaBlend AutoScroll AutoSize DockSite Enabled KeyPreview ParentBiDiMode"
+                   " ParentFont ShowHint UseDockManager Visible",
+        "text": "Caption HelpFile HelpKeyword Hint LCLVersion Name SessionProperties",
+        "none": "Action ActiveControl Align AnchorSideBottom AnchorSideLeft AnchorSideRight AnchorSideTop"
+                " Anchors BiDiMode BorderIcons BorderStyle ChildSizing Constraints DefaultMonitor DragKind"
+                " DragMode Font FormStyle HelpType HorzScrollBar Icon Menu PopupMenu PopupMode PopupParent"
+                " Position ShowInTaskBar Tag VertScrollBar WindowState",
+        "event": "OnActivate OnChangeBounds OnClick OnClose OnCloseQuery OnContextPopup OnCreate OnDblClick"
+                 " OnDeactivate OnDestroy OnDockDrop OnDockOver OnDragDrop OnDragOver OnDropFiles OnEndDock"
+                 " OnGetSiteInfo OnHelp OnHide OnKeyDown OnKeyPress OnKeyUp OnMouseDown OnMouseEnter"
+                 " OnMouseLeave OnMouseMove OnMouseUp OnMouseWheel OnMouseWheelDown OnMouseWheelUp OnPaint"
+                 " OnResize OnShortCut OnShow OnShowHint OnStartDock OnUTF8KeyPress OnUnDock"
+                 " OnWindowStateChange",
+    },
+    "TCustomScrollBar": {
+        "creatable": True,
+        "integer": "Cursor:-32768..32767 Height HelpContext Left Top Width",
+        "text": "HelpKeyword Hint Name",
+        "none": "AnchorSideBottom AnchorSideLeft AnchorSideRight AnchorSideTop HelpType Tag",
+    },
+    "TWinControl": {
+        "creatable": True,
+        "integer": "Cursor:-32768..32767 Height HelpContext Left Top Width",
+        "text": "HelpKeyword Hint Name",
+        "none": "AnchorSideBottom AnchorSideLeft AnchorSideRight AnchorSideTop HelpType Tag",
+    },
+    "TControl": {
+        "creatable": True,
+        "integer": "Cursor:-32768..32767 Height HelpContext Left Top Width",
+        "text": "HelpKeyword Hint Name",
+        "none": "AnchorSideBottom AnchorSideLeft AnchorSideRight AnchorSideTop HelpType Tag",
+    },
+    "TLCLComponent": {
+        "creatable": False,
+        "text": "Name",
+        "none": "Tag",
+    },
+    "TComponent": {
+        "creatable": False,
+        "text": "Name",
+        "none": "Tag",
+    },
+    "TPersistent": {
+        "creatable": False,
+    },
+    "TCustomGroupBox": {
+        "creatable": True,
+        "integer": "Cursor:-32768..32767 Height HelpContext Left Top Width",
+        "text": "HelpKeyword Hint Name",
+        "none": "AnchorSideBottom AnchorSideLeft AnchorSideRight AnchorSideTop HelpType Tag",
+    },
+    "TCustomComboBox": {
+        "creatable": True,
+        "integer": "Cursor:-32768..32767 Height HelpContext Left Top Width",
+        "text": "HelpKeyword Hint Name",
+        "none": "AnchorSideBottom AnchorSideLeft AnchorSideRight AnchorSideTop HelpType Tag",
+    },
+    "TCustomListBox": {
+        "creatable": True,
+        "integer": "Cursor:-32768..32767 Height HelpContext Left Top Width",
+        "text": "HelpKeyword Hint Name",
+        "none": "AnchorSideBottom AnchorSideLeft AnchorSideRight AnchorSideTop HelpType Tag",
+    },
+    "TCustomEdit": {
+        "creatable": True,
+        "integer": "Cursor:-32768..32767 Height HelpContext Left Top Width",
+        "text": "HelpKeyword Hint Name",
+        "none": "AnchorSideBottom AnchorSideLeft AnchorSideRight AnchorSideTop HelpType Tag",
+    },
+    "TCustomMemo": {
+        "creatable": True,
+        "integer": "Cursor:-32768..32767 Height HelpContext Left Top Width",
+        "text": "HelpKeyword Hint Name",
+        "none": "AnchorSideBottom AnchorSideLeft AnchorSideRight AnchorSideTop HelpType Tag",
+    },
+    "TCustomStaticText": {
+        "creatable": True,
+        "integer": "Cursor:-32768..32767 Height HelpContext Left Top Width",
+        "text": "HelpKeyword Hint Name",
+        "none": "AnchorSideBottom AnchorSideLeft AnchorSideRight AnchorSideTop HelpType Tag",
+    },
+    "TCustomButton": {
+        "creatable": True,
+        "integer": "Cursor:-32768..32767 Height HelpContext Left Top Width",
+        "text": "HelpKeyword Hint Name",
+        "none": "AnchorSideBottom AnchorSideLeft AnchorSideRight AnchorSideTop HelpType Tag",
+    },
+    "TButtonControl": {
+        "creatable": True,
+        "integer": "Cursor:-32768..32767 Height HelpContext Left Top Width",
+        "text": "HelpKeyword Hint Name",
+        "none": "AnchorSideBottom AnchorSideLeft AnchorSideRight AnchorSideTop HelpType Tag",
+    },
+    "TCustomCheckBox": {
+        "creatable": True,
+        "integer": "Cursor:-32768..32767 Height HelpContext Left Top Width",
+        "text": "HelpKeyword Hint Name",
+        "none": "AnchorSideBottom AnchorSideLeft AnchorSideRight AnchorSideTop HelpType Tag",
+    },
+    "TCustomLabel": {
+        "creatable": True,
+        "integer": "Cursor:-32768..32767 Height HelpContext Left Top Width",
+        "text": "HelpKeyword Hint Name",
+        "none": "AnchorSideBottom AnchorSideLeft AnchorSideRight AnchorSideTop HelpType Tag",
+    },
+    "TGraphicControl": {
+        "creatable": True,
+        "integer": "Cursor:-32768..32767 Height HelpContext Left Top Width",
+        "text": "HelpKeyword Hint Name",
+        "none": "AnchorSideBottom AnchorSideLeft AnchorSideRight AnchorSideTop HelpType Tag",
+    },
+}
+# END CATALOGUE
 
 
 # ---------------------------------------------------------------------------
@@ -537,7 +1113,7 @@ def _expectation(instruction: str) -> _Expect:
         fixed = re.compile(rb"(?:OK|" + not_found + rb")\r\n")
         return _Expect("set", True, fixed, fixed)
     if command == "destroy":
-        fixed = re.compile(rb"(?:Widget destroyed|" + not_found + rb")\r\n")
+        fixed = re.compile(rb"(?:" + raw(DESTROYED) + rb"|" + not_found + rb")\r\n")
         return _Expect("destroy", True, fixed, fixed)
     if command == "get":
         first = raw(split_string(props, ",")[0])
@@ -550,11 +1126,12 @@ def _expectation(instruction: str) -> _Expect:
 
 def _new_name(props: str) -> Optional[str]:
     """The last valid Name=... of a property token (property names ignore
-    letter case; the server refuses a name that is no identifier)."""
+    letter case; the server refuses a name that is no identifier), "" when
+    that item takes the name away, None when there is none."""
     name = None
     for item in split_string(props, ","):
         parts = split_string(item, "=")
-        if len(parts) == 2 and parts[0].upper() == "NAME" and _IDENT_TEXT.fullmatch(parts[1]):
+        if len(parts) == 2 and _fold(parts[0]) == "NAME" and (parts[1] == "" or _IDENT_TEXT.fullmatch(parts[1])):
             name = parts[1]
     return name
 
@@ -750,6 +1327,10 @@ class Client:
     substitute: write what a value or a list entry cannot hold with
         look-alike characters (see `look_alike`) instead of raising
         ValueNotExpressible.
+    check: check create, set and get against the server's widget catalogue
+        before sending, for the widgets whose class the client knows (those
+        it created, and Form1): UnknownClass, UnknownProperty and InvalidValue
+        say what the server would have stopped at. `send` never checks.
 
     Raises ServerNotRunning when nothing listens, Timeout when the connection
     does not complete, NotCurrentClient when no greeting comes.
@@ -757,12 +1338,14 @@ class Client:
 
     def __init__(self, host: str = DEFAULT_HOST, port: int = DEFAULT_PORT, timeout: float = 5.0,
                  quiet: float = 1.0, wait: float = 0.0, *, handler_errors: str = "print",
-                 substitute: bool = False):
+                 substitute: bool = False, check: bool = True):
         if handler_errors not in _HANDLER_ERRORS:
             raise ValueError("handler_errors must be one of %s, not %r" % (", ".join(_HANDLER_ERRORS), handler_errors))
         self.host, self.port, self.timeout, self.quiet = host, port, timeout, quiet
         self.handler_errors = handler_errors
         self.substitute = substitute
+        self.check = check
+        self._class_of: Dict[str, str] = dict(_addressed_classes())  # widget name -> catalogue class
         self._in = _Incoming()
         self._handlers: Dict[Optional[str], List[Handler]] = {}
         self._stop = False
@@ -839,6 +1422,13 @@ class Client:
         """The widget names this client knows, with what their clicks carry
         ("plain", "index" or "text")."""
         return dict(self._in.kinds)
+
+    @property
+    def classes(self) -> Dict[str, str]:
+        """The widget names whose class this client knows, with the class as
+        the catalogue spells it ({"Form1": "TForm1", "Button1": "TButton"});
+        the checks before sending go by it."""
+        return dict(self._class_of)
 
     @property
     def strays(self) -> List[str]:
@@ -951,20 +1541,51 @@ class Client:
         return reply
 
     def _note(self, kind: str, instruction: str, reply: str) -> None:
-        """Keeps track of widget names, so that their clicks can be told apart."""
+        """Keeps track of widget names and their classes, through creation,
+        renaming and destruction: clicks are told apart by the names, and the
+        checks go by the classes."""
         tokens = split_instruction(_trim_instruction(instruction))
         if kind == "create" and reply != UNREGISTERED:
             self._in.kinds[reply] = _kind_of_class(tokens[1])
+            entry = _classes().get(_fold(tokens[1]))
+            if entry is not None:
+                self._class_of[reply] = entry.name
             target = reply
         elif kind == "set" and reply == "OK":
             target = tokens[1]
+        elif kind == "destroy" and reply == DESTROYED:
+            self._forget(tokens[1])
+            return
         else:
             return
         new_name = _new_name(tokens[2])
+        if new_name is None or new_name == target:
+            return
         if new_name:
             self._in.kinds[new_name] = self._in.kinds.get(target, _PLAIN)
+        cls = self._class_of.get(target)
+        self._forget(target)
+        if new_name and cls is not None and target not in _addressed_classes():
+            self._class_of[new_name] = cls
 
-    def _check(self, reply: Optional[str], instruction: str) -> str:
+    def _forget(self, name: str) -> None:
+        """A widget name that no longer stands for a widget. Form1 always
+        addresses the window, whatever the window is called."""
+        if name in _addressed_classes():
+            return
+        self._class_of.pop(name, None)
+        self._in.kinds.pop(name, None)
+
+    def _known_class(self, name: str) -> Optional[_Class]:
+        """The catalogue class of a widget name, when checks are on and the
+        class is known."""
+        cls = self._class_of.get(name) if self.check else None
+        return None if cls is None else _classes()[_fold(cls)]
+
+    def _other_widgets(self, name: Optional[str]) -> List[str]:
+        return [n for n in self._class_of if n != name and n not in _addressed_classes()]
+
+    def _raise_for_reply(self, reply: Optional[str], instruction: str) -> str:
         if reply is None:
             raise NoReply("no reply to %r: every item must name a property of the widget" % instruction)
         if reply == NOT_FOUND:
@@ -984,14 +1605,20 @@ class Client:
         are no Python identifiers may be given in `props`, e.g.
         {"Items.CommaText": "a,b"}. With Name among the properties, that name
         is returned.
+
+        With `check` on, raises UnknownClass, UnknownProperty or InvalidValue
+        (and sends nothing) for what the server would stop at.
         """
         check_name(cls)
-        items = _items_of(props, kwargs, self.substitute)
+        merged = _merged(props, kwargs)
+        if self.check:
+            _check_properties(_creatable_class(cls), merged, self._other_widgets(None))
+        items = _items_of(merged, {}, self.substitute)
         # A widget is shown and reports clicks only if its property list is
         # applied in full, and an empty list is not: Tag is ignored by the server.
         token = property_token(items) if items else "Tag=0"
         instruction = "create %s %s" % (cls, token)
-        name = self._check(self.send(instruction), instruction)
+        name = self._raise_for_reply(self.send(instruction), instruction)
         # The server names the widget first and then applies the properties,
         # so a Name among them is the name it ends up with.
         return _new_name(split_instruction(instruction)[2]) or name
@@ -1001,12 +1628,18 @@ class Client:
 
         The server acknowledges the widget before it writes anything, so a
         value that the property refuses (text for a number) goes unreported
-        to the client; the server shows an error box instead.
+        to the client; the server shows an error box instead. With `check`
+        on and the widget's class known, such a property or value raises
+        UnknownProperty or InvalidValue here, and nothing is sent.
         """
         check_name(name)
-        items = _items_of(props, kwargs, self.substitute)
+        merged = _merged(props, kwargs)
+        entry = self._known_class(name)
+        if entry is not None:
+            _check_properties(entry, merged, self._other_widgets(name))
+        items = _items_of(merged, {}, self.substitute)
         instruction = "set %s %s" % (name, property_token(items))
-        reply = self._check(self.send(instruction), instruction)
+        reply = self._raise_for_reply(self.send(instruction), instruction)
         if reply != "OK":
             raise ProtocolError("unexpected reply %r to %r" % (reply, instruction))
 
@@ -1016,11 +1649,15 @@ class Client:
         Values are texts as the server sends them (numbers in decimal, truth
         values 1 or 0, empty for properties it does not read). A dotted name
         other than X.CommaText comes back with the value None. Raises NoReply
-        when an item names no property, WidgetNotFound for a wrong name.
+        when an item names no property (UnknownProperty, before sending, when
+        the widget's class is known), WidgetNotFound for a wrong name.
         """
         check_name(name)
+        entry = self._known_class(name)
+        if entry is not None:
+            _check_reads(entry, props)
         instruction = "get %s %s" % (name, _name_list(props))
-        reply = self._check(self.send(instruction), instruction)
+        reply = self._raise_for_reply(self.send(instruction), instruction)
         items = decode_comma_text(reply)
         if len(items) != len(props):
             raise ProtocolError("reply %r to %r holds %d items" % (reply, instruction, len(items)))
@@ -1044,7 +1681,7 @@ class Client:
         """Destroys a widget."""
         check_name(name)
         instruction = "destroy %s {}" % name
-        self._check(self.send(instruction), instruction)
+        self._raise_for_reply(self.send(instruction), instruction)
 
     def quit(self) -> None:
         """Ends the server: it answers, closes its window and the connection."""

@@ -152,11 +152,17 @@ TEST_F(InstalledPackage, InstalledPythonModuleDrivesTheInstalledServer) {
       "with tobrel.Client(timeout=5) as ui:\n"
       "    print(ui.create('TButton', Caption='Go'))\n"
       "    print(ui.get('Button1', 'Caption'))\n"
+      "    try:\n"
+      "        ui.set('Button1', Captoin='x')\n"
+      "    except tobrel.UnknownProperty as e:\n"
+      "        print(e)\n"
       "    ui.quit()\n";
   const fs::path modules = Installed("usr/lib/python3/dist-packages");
   const e2e::CommandResult r = e2e::RunCommand({"python3", "-I", "-B", "-c", script, modules.string()}, 60s);
   EXPECT_EQ(r.exitCode, 0) << e2e::Printable(r.output);
-  EXPECT_EQ(r.output, (modules / "tobrel.py").string() + "\nButton1\n{'Caption': 'Go'}\n") << e2e::Printable(r.output);
+  EXPECT_EQ(r.output, (modules / "tobrel.py").string() +
+                          "\nButton1\n{'Caption': 'Go'}\nTButton has no property 'Captoin'; did you mean 'Caption'?\n")
+      << e2e::Printable(r.output);
   EXPECT_TRUE(server.WaitForExit());
 }
 

@@ -129,6 +129,16 @@ def quit_from_another_client() -> None:
             pass
 
 
+def send_from_another_client(instruction: str) -> None:
+    """Sends one instruction over a second connection, whose replies go to
+    the first client, and waits until the server has read it."""
+    with socket.create_connection(("127.0.0.1", tobrel.DEFAULT_PORT), timeout=3) as s:
+        s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        time.sleep(0.2)  # accepted, so that the instruction is a read of its own
+        s.sendall(instruction.encode())
+        time.sleep(0.3)
+
+
 def click_at(left: int, top: int) -> None:
     """A real left click at a point of the window's client area. The move is
     not --sync: when the pointer stands there already, xdotool would wait for

@@ -59,7 +59,7 @@ class RepliesTest(ServerTestCase):
                                                                      "Top": "115"})
 
     def test_error_replies_raise(self):
-        ui = self.connect()
+        ui = self.connect(check=False)  # the server's own replies, not the client's checks
         ui.create("TButton", Left=1)
         for call, error, reply in [
             (lambda: ui.create("TPanel", Left=1), tobrel.UnregisteredComponent, "Unregistered component"),
@@ -94,7 +94,7 @@ class RepliesTest(ServerTestCase):
                 self.assertEqual(ui.send(instruction), reply)
 
     def test_get_without_reply_raises_after_the_quiet_time(self):
-        ui = self.connect(quiet=0.3)
+        ui = self.connect(quiet=0.3, check=False)
         ui.create("TButton", Left=1)
         started = time.monotonic()
         with self.assertRaises(tobrel.NoReply):
@@ -134,12 +134,14 @@ class RepliesTest(ServerTestCase):
     def test_values_that_cannot_be_written_never_reach_the_server(self):
         ui = self.connect()
         name = ui.create("TEdit", Text="before", Left=1)
-        for props in [{"Text": 'say "hi"'}, {"Text": "a=b"}, {"Text": "{x}"}, {"Items": ["a b"]},
-                      {"Bad name": "x"}]:
+        box = ui.create("TListBox", Left=100, Items=["before"])
+        for widget, props in [(name, {"Text": 'say "hi"'}), (name, {"Text": "a=b"}), (name, {"Text": "{x}"}),
+                              (box, {"Items": ["a b"]}), (name, {"Bad name": "x"})]:
             with self.subTest(props=props):
                 with self.assertRaises(tobrel.ValueNotExpressible):
-                    ui.set(name, props)
+                    ui.set(widget, props)
         self.assertEqual(ui.get(name, "Text"), {"Text": "before"})
+        self.assertEqual(ui.get_list(box, "Items"), ["before"])
         self.assertNotIn("say", self.server.log())
 
     def test_one_switch_substitutes_in_values_and_list_entries(self):
@@ -152,6 +154,134 @@ class RepliesTest(ServerTestCase):
         ui.substitute = False
         with self.assertRaises(tobrel.ValueNotExpressible):
             ui.set(box, Items=["buy milk"])
+
+
+class ChecksTest(ServerTestCase):
+    """What the server would stop at (with its error box in front of the
+    user), or drop without a word, is refused before sending."""
+
+    def received(self):
+        return self.server.log().count(" -> Received: ")
+
+    def test_mistakes_are_refused_before_anything_is_sent(self):
+        ui = self.connect()
+        button = ui.create("TButton", Caption="Go", Left=10, Top=10)
+        box = ui.create("TCheckBox", Left=10, Top=50)
+        items = ui.create("TListBox", Left=150, Top=10)
+        cases = [
+            (lambda: ui.create("TButon", Caption="Go"), tobrel.UnknownClass,
+             "there is no widget class 'TButon'; did you mean 'TButton'?"),
+            (lambda: ui.create("TForm1"), tobrel.UnknownClass,
+             "'TForm1' is the class of the window itself, which is there once, as Form1"),
+            (lambda: ui.create("TPersistent"), tobrel.UnknownClass, "'TPersistent' is no control"),
+            (lambda: ui.create("TButton", Captoin="Go", Left=10, Top=10), tobrel.UnknownProperty,
+             "TButton has no property 'Captoin'; did you mean 'Caption'?"),
+            (lambda: ui.set("Form1", Captoin="x"), tobrel.UnknownProperty, "TForm1 has no property 'Captoin'"),
+            (lambda: ui.set(button, Left="abc"), tobrel.InvalidValue,
+             "TButton's Left takes a whole number (decimal, or $ or 0x hexadecimal, % binary, & octal, "
+             "with an optional sign), which 'abc' is not"),
+            (lambda: ui.set(button, Left="1e3"), tobrel.InvalidValue, "which '1e3' is not"),
+            (lambda: ui.set(button, Left="10 "), tobrel.InvalidValue, "which '10 ' is not"),
+            (lambda: ui.set(button, Left=2 ** 31), tobrel.InvalidValue,
+             "TButton's Left takes a number from -2147483648 to 2147483647, not 2147483648"),
+            (lambda: ui.set(button, Left="$FFFFFFFF"), tobrel.InvalidValue, "not 4294967295"),
+            (lambda: ui.set(button, Cursor=-32769), tobrel.InvalidValue, "from -32768 to 32767, not -32769"),
+            (lambda: ui.set("Form1", AlphaBlendValue=256), tobrel.InvalidValue,
+             "TForm1's AlphaBlendValue takes a number from 0 to 255, not 256"),
+            (lambda: ui.set(box, Checked="true"), tobrel.InvalidValue,
+             "TCheckBox's Checked takes 0, 1, True or False, not 'true'"),
+            (lambda: ui.set(box, Checked=2), tobrel.InvalidValue, "not 2"),
+            (lambda: ui.set(button, Caption=["a", "b"]), tobrel.InvalidValue,
+             "TButton's Caption holds no list, so it cannot take ['a', 'b']"),
+            (lambda: ui.set(items, Items="a,b"), tobrel.InvalidValue,
+             "TListBox's Items holds a list: give it a list of entries, not 'a,b'"),
+            (lambda: ui.set(items, {"Items.Text": "x"}), tobrel.UnknownProperty,
+             "TListBox's Items is written as Items.CommaText, not as 'Items.Text'"),
+            (lambda: ui.set(button, {"Caption.CommaText": "x"}), tobrel.InvalidValue,
+             "TButton's Caption holds no list, so Caption.CommaText reaches nothing"),
+            (lambda: ui.set(items, {"Itmes.CommaText": "x"}), tobrel.UnknownProperty,
+             "TListBox has no property 'Itmes'; did you mean 'Items'?"),
+            (lambda: ui.set(button, Name="9lives"), tobrel.InvalidValue, "'9lives' is no widget name"),
+            (lambda: ui.set(button, Name="listbox3"), tobrel.InvalidValue,
+             "the name 'listbox3' is taken: another component of the window is ListBox3"),
+            (lambda: ui.get(button, "Captoin"), tobrel.UnknownProperty, "did you mean 'Caption'?"),
+            (lambda: ui.get(button, "Foo.CommaText"), tobrel.UnknownProperty, "TButton has no property 'Foo'"),
+            (lambda: ui.get(items, "Items.CommaText.x"), tobrel.UnknownProperty,
+             "TListBox has no property 'Items.CommaText.x'"),
+        ]
+        before = self.received()
+        for call, error, message in cases:
+            with self.subTest(message=message):
+                with self.assertRaises(error) as caught:
+                    call()
+                self.assertIsInstance(caught.exception, tobrel.CheckError)
+                self.assertIn(message, str(caught.exception))
+        self.assertEqual(self.received(), before)
+        # As the server would have answered: old handlers keep working.
+        with self.assertRaises(tobrel.UnregisteredComponent) as caught:
+            ui.create("TPanel")
+        self.assertEqual(caught.exception.reply, "Unregistered component")
+        with self.assertRaises(tobrel.NoReply):
+            ui.get(button, "Foo")
+
+    def test_what_the_server_takes_passes(self):
+        ui = self.connect()
+        button = ui.create("tbutton", caption="Go", LEFT=" 7", Top="$10")
+        box = ui.create("TCheckBox", Left=10, Top=50, Checked="1")
+        items = ui.create("TListBox", Left=150, Top=10, Items=["a", "b"])
+        self.assertEqual(ui.get(button, "Caption", "Left", "Top"), {"Caption": "Go", "Left": "7", "Top": "16"})
+        for props, read in [
+            (dict(Left="-0x10"), {"Left": "-16"}),
+            (dict(Left="%101", Width="&17"), {"Left": "5", "Width": "15"}),
+            (dict(Left=-100, Top="+0"), {"Left": "-100", "Top": "0"}),
+            (dict(Cursor=-32768), {"Cursor": "-32768"}),
+        ]:
+            with self.subTest(props=props):
+                ui.set(button, **props)
+                self.assertEqual(ui.get(button, *read), read)
+        ui.set(box, Checked=False)
+        self.assertEqual(ui.get(box, "Checked"), {"Checked": "0"})
+        ui.set("Form1", AlphaBlendValue=255)
+        self.assertEqual(ui.get("Form1", "AlphaBlendValue"), {"AlphaBlendValue": "255"})
+        ui.set(items, {"Items.CommaText": "x,y z"})
+        self.assertEqual(ui.get_list(items, "Items"), ["x", "y", "z"])
+        self.assertEqual(ui.get(items, "Items.Text"), {"Items.Text": None})
+
+    def test_renames_and_destroy_keep_the_classes_current(self):
+        ui = self.connect()
+        button = ui.create("TButton", Left=10, Top=10)
+        self.assertEqual(ui.classes, {"Form1": "TForm1", button: "TButton"})
+        ui.set(button, Name="Ok")
+        self.assertEqual(ui.create("TLabel", Name="Note", Left=10, Top=60), "Note")
+        self.assertEqual(ui.send("create tcheckbox {Left=10,Top=90,Name=Box}"), "checkbox3")
+        self.assertEqual(ui.classes, {"Form1": "TForm1", "Ok": "TButton", "Note": "TLabel", "Box": "TCheckBox"})
+        with self.assertRaises(tobrel.UnknownProperty):
+            ui.set("Ok", Checked=1)
+        with self.assertRaises(tobrel.InvalidValue):
+            ui.set("Box", Checked="yes")
+        # The old name is no widget's any more: sent as it is, and the server says so.
+        with self.assertRaises(tobrel.WidgetNotFound):
+            ui.set(button, Captoin="x")
+        ui.destroy("Ok")
+        self.assertNotIn("Ok", ui.classes)
+        ui.set("Note", Name="")  # a widget without a name cannot be addressed
+        self.assertEqual(ui.classes, {"Form1": "TForm1", "Box": "TCheckBox"})
+
+    def test_widgets_of_unknown_class_and_send_go_unchecked(self):
+        ui = self.connect(quiet=0.3)
+        ui.create("TButton", Left=10, Top=10)
+        support.send_from_another_client("create TButton {Left=10,Top=50}")
+        with self.assertRaises(tobrel.NoReply) as caught:
+            ui.get("Button2", "Captoin")  # created by another client: the server is asked
+        self.assertNotIsInstance(caught.exception, tobrel.CheckError)
+        self.assertIn("Button2", ui.strays)  # its reply came here
+        before = self.received()
+        self.assertEqual(ui.send("get Button1 Captoin"), None)
+        ui.check = False
+        with self.assertRaises(tobrel.NoReply) as caught:
+            ui.get("Button1", "Captoin")
+        self.assertNotIsInstance(caught.exception, tobrel.CheckError)
+        self.assertEqual(self.received(), before + 2)
 
 
 class ClicksTest(ServerTestCase):

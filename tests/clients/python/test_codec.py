@@ -2,6 +2,7 @@
 property lists (checked against the server's own grammar), the list values,
 and the sorting of received bytes into replies and click notifications."""
 
+import json
 import re
 import unittest
 
@@ -398,11 +399,131 @@ class NewNameTest(unittest.TestCase):
             ("{Caption=a b,name=Go}", "Go"),
             ("Name=One,NAME=Two", "Two"),
             ("Name=9lives", None),
-            ("Name=", None),
+            ("Name=", ""),  # the widget is left without a name
+            ("Name=Go,Name=9lives", "Go"),  # the server stops at the refused one
             ('Name="a,b"', None),
         ]:
             with self.subTest(props=props):
                 self.assertEqual(tobrel._new_name(tobrel.split_instruction("set X " + props)[2]), name)
+
+
+def cpp_cases(kind):
+    """The cases of the server's own StrToInt test, read from its source:
+    (title, text, value) for kind "AcceptCase", (title, text) for
+    "RejectCase". Understands what the table uses: string literals with C
+    escapes (adjacent ones joined), std::string(count, 'c'),
+    std::string("literal", length), +, integers, 0x hexadecimal, INT32_MIN."""
+    source = (support.REPO / "tests" / "protocol" / "StrToIntTest.cpp").read_text(encoding="utf-8")
+    token = re.compile(r'\s*(?:"((?:[^"\\]|\\.)*)"|\'(.)\'|(-?0x[0-9A-Fa-f]+|-?[0-9]+)|(INT32_MIN)|(std::string)|([(),+]))')
+    escapes = {"t": 9, "r": 13, "n": 10, "\\": 92, '"': 34, "'": 39}
+
+    def literal(body):
+        out, i = bytearray(), 0
+        while i < len(body):
+            if body[i] != "\\":
+                out += body[i].encode()
+                i += 1
+            elif body[i + 1] == "x":
+                m = re.match(r"[0-9A-Fa-f]+", body[i + 2:])
+                out.append(int(m.group(), 16))
+                i += 2 + len(m.group())
+            elif body[i + 1] in "01234567":
+                m = re.match(r"[0-7]{1,3}", body[i + 1:])
+                out.append(int(m.group(), 8))
+                i += 1 + len(m.group())
+            else:
+                out.append(escapes[body[i + 1]])
+                i += 2
+        return bytes(out)
+
+    def parse(text):
+        tokens = [m for m in token.finditer(text)]
+        values, pos = [], 0
+
+        def term():
+            nonlocal pos
+            m = tokens[pos]
+            pos += 1
+            if m.group(1) is not None:
+                data = literal(m.group(1))
+                while pos < len(tokens) and tokens[pos].group(1) is not None:
+                    data += literal(tokens[pos].group(1))
+                    pos += 1
+                return data
+            if m.group(2) is not None:
+                return m.group(2).encode()
+            if m.group(3) is not None:
+                return int(m.group(3), 0)
+            if m.group(4) is not None:
+                return -2 ** 31
+            assert m.group(5) and tokens[pos].group(6) == "(", text
+            pos += 1
+            first = expr()
+            assert tokens[pos].group(6) == ",", text
+            pos += 1
+            second = expr()
+            assert tokens[pos].group(6) == ")", text
+            pos += 1
+            return second * first if isinstance(first, int) else first[:second]
+
+        def expr():
+            nonlocal pos
+            value = term()
+            while pos < len(tokens) and tokens[pos].group(6) == "+":
+                pos += 1
+                value += term()
+            return value
+
+        while pos < len(tokens):
+            values.append(expr())
+            if pos < len(tokens):
+                assert tokens[pos].group(6) == ",", text
+                pos += 1
+        return values
+
+    bodies = re.findall(kind + r"\{(.*?)\}(?=,\n|\)\);)", source, re.S)
+    assert bodies and len(bodies) == source.count(kind + "{"), kind
+    cases = []
+    for body in bodies:
+        title, text, *value = parse(body)
+        cases.append((title.decode(), text.decode("utf-8", "surrogateescape"), *value))
+    return cases
+
+
+class IntegerSyntaxTest(unittest.TestCase):
+    """The client's copy of the server's integer syntax, against the cases of
+    the server's own test."""
+
+    def test_accepted_values_give_what_the_server_writes(self):
+        cases = cpp_cases("AcceptCase")
+        self.assertGreater(len(cases), 30)
+        for title, text, value in cases:
+            with self.subTest(title):
+                self.assertEqual(tobrel._str_to_int(text), value)
+
+    def test_refused_values_raise_the_servers_message(self):
+        cases = cpp_cases("RejectCase")
+        self.assertGreater(len(cases), 30)
+        for title, text in cases:
+            with self.subTest(title):
+                self.assertIsNone(tobrel._read_integer(text))
+                with self.assertRaises(ValueError) as caught:
+                    tobrel._str_to_int(text)
+                self.assertEqual(str(caught.exception), '"%s" is an invalid integer' % text)
+
+    def test_the_number_read_is_the_one_before_the_low_32_bits(self):
+        for text, number in [("4294967295", 4294967295), ("$FFFFFFFF", 4294967295), ("-$10", -16),
+                             ("\t 12\x00x", 12), ("-9223372036854775808", -2 ** 63)]:
+            with self.subTest(text=text):
+                self.assertEqual(tobrel._read_integer(text), number)
+
+
+class CatalogueTest(unittest.TestCase):
+    def test_the_module_holds_the_catalogue_of_widgets_json(self):
+        import gen_catalogue
+        wanted = gen_catalogue.render(json.loads(gen_catalogue.CATALOGUE.read_text(encoding="utf-8")))
+        block = gen_catalogue.current_block(gen_catalogue.MODULE.read_text(encoding="utf-8"))
+        self.assertEqual(block, wanted, "docs/widgets.json changed: run python3 clients/python/gen_catalogue.py")
 
 
 class ClickTest(unittest.TestCase):
