@@ -1,0 +1,178 @@
+#!/bin/sh
+# Makes docs/widgets/CLASS.png: one small picture of each widget class in its
+# usual states, for the widget reference (docs/widgets.md links them).
+#
+#   docs/widget-pictures.sh [BUILD_DIR]     (default: build; builds there)
+#
+# Each class gets a server of its own, in a network namespace of its own (so
+# port 1500 may be in use elsewhere) on a private Xvfb screen without a
+# window manager, where the window's client area stands at exactly 682,115,
+# 320 by 240 pixels. tobrel-cli builds the widgets, xdotool clicks where a
+# state needs a user, and the client area is cut to the widgets with a small
+# margin. Needs unshare (root), xvfb-run, xdotool and ImageMagick.
+set -eu
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+case $build in /*) ;; *) build=$(pwd)/$build ;; esac
+
+if [ "${TOBREL_PICTURES_STAGE:-}" = "" ]; then
+  if [ ! -f "$build/build.ninja" ]; then cmake -S "$root" -B "$build" -G Ninja; fi
+  cmake --build "$build" --target tobrel tobrel-cli
+  TOBREL_PICTURES_STAGE=netns exec unshare -n "$0" "$build"
+fi
+
+if [ "$TOBREL_PICTURES_STAGE" = "netns" ]; then
+  ip link set lo up
+  TOBREL_PICTURES_STAGE=screen exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$build"
+fi
+
+# On the private screen from here on.
+form_left=682
+form_top=115
+out=$root/docs/widgets
+work=$(mktemp -d)
+server_pid=""
+cleanup() {
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "widget-pictures.sh: $*" >&2
+  for f in "$work"/server/tobrel.log "$work"/cli.out "$work"/cli.err; do
+    [ -f "$f" ] && { echo "--- $f" >&2; cat "$f" >&2; }
+  done
+  exit 1
+}
+
+# Waits up to 10 s until the file holds a line that matches.
+wait_for() {
+  i=0
+  until grep -q -- "$2" "$1" 2>/dev/null; do
+    i=$((i + 1))
+    [ $i -le 200 ] || fail "waited in vain for '$2' in $1"
+    sleep 0.05
+  done
+}
+
+# A click at X,Y of the client area.
+click() { xdotool mousemove $((form_left + $1)) $((form_top + $2)) sleep 0.05 click 1; }
+
+start_server() {
+  rm -rf "$work/server" "$work/runtime"
+  mkdir -p "$work/server" "$work/runtime"
+  chmod 700 "$work/runtime"
+  (cd "$work/server" && QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$work/runtime" \
+    exec "$build/tobrel" >"$work/server.out" 2>"$work/server.err") &
+  server_pid=$!
+  wait_for "$work/server/tobrel.log" "Server listening"
+}
+
+stop_server() {
+  echo quit | "$build/cli/tobrel-cli" >/dev/null 2>&1 || true
+  wait "$server_pid" 2>/dev/null || true
+  server_pid=""
+}
+
+# Sends the instructions on standard input, one a line.
+send() {
+  "$build/cli/tobrel-cli" -f - >"$work/cli.out" 2>"$work/cli.err" || fail "tobrel-cli failed"
+}
+
+# Writes the client area, cut to what differs from the window's background,
+# with a margin of 6 pixels, as docs/widgets/$1.png.
+shoot() {
+  sleep 0.4 # let the window paint
+  import -window root "$work/screen.png"
+  convert "$work/screen.png" -crop 320x240+$form_left+$form_top +repage "$work/form.png"
+  background=$(convert "$work/form.png" -format '%[pixel:p{0,0}]' info:)
+  convert "$work/form.png" -trim +repage -bordercolor "$background" -border 6 \
+    -strip -define png:exclude-chunks=date,time "$out/$1.png"
+  echo "wrote docs/widgets/$1.png ($(wc -c <"$out/$1.png") bytes)"
+}
+
+# picture CLASS: starts a server, builds the widgets that picture_CLASS
+# sends, lets act_CLASS (if there is one) play the user, and shoots.
+picture() {
+  start_server
+  "picture_$1" | send
+  if command -v "act_$1" >/dev/null 2>&1; then "act_$1"; fi
+  shoot "$1"
+  stop_server
+}
+
+picture_TButton() {
+  echo "create TButton {Caption=Normal,Left=10,Top=10,Width=90,Height=28}"
+  echo "create TButton {Caption=Default,Left=110,Top=10,Width=90,Height=28,Default=1}"
+  echo "create TButton {Caption=Disabled,Left=210,Top=10,Width=90,Height=28,Enabled=0}"
+}
+
+picture_TCheckBox() {
+  echo "create TCheckBox {Caption=Unchecked,Left=10,Top=10}"
+  echo "create TCheckBox {Caption=Checked,Left=110,Top=10,Checked=1}"
+  echo "create TCheckBox {Caption=Grayed,Left=210,Top=10,AllowGrayed=1,Checked=1}"
+}
+# A tri-state box goes from checked to grayed when clicked.
+act_TCheckBox() { click 218 18; }
+
+picture_TToggleBox() {
+  echo "create TToggleBox {Caption=Up,Left=10,Top=10,Width=90,Height=28}"
+  echo "create TToggleBox {Caption=Down,Left=110,Top=10,Width=90,Height=28,Checked=1}"
+}
+
+picture_TRadioButton() {
+  echo "create TRadioButton {Caption=Chosen,Left=10,Top=10,Checked=1}"
+  echo "create TRadioButton {Caption=Not chosen,Left=110,Top=10}"
+}
+
+picture_TEdit() {
+  echo "create TEdit {Text=,Left=10,Top=10,Width=95}"
+  echo "create TEdit {Text=Some text,Left=115,Top=10,Width=95}"
+  echo "create TEdit {Text=Read-only,Left=220,Top=10,Width=95,ReadOnly=1}"
+}
+
+picture_TMemo() {
+  echo 'create TMemo {Left=10,Top=10,Width=180,Height=70}'
+  # A blank would end a line of the list: one word a line.
+  echo 'set Memo1 Lines.CommaText="First,Second,Third"'
+}
+
+picture_TListBox() {
+  echo "create TListBox {Left=10,Top=10,Width=120,Height=80}"
+  echo 'set ListBox1 Items.CommaText="apple,pear,plum,cherry"'
+  echo "set ListBox1 ItemIndex=1"
+}
+
+picture_TComboBox() {
+  echo "create TComboBox {Text=pear,Left=10,Top=10,Width=120}"
+  echo 'set ComboBox1 Items.CommaText="apple,pear,plum"'
+  echo "create TComboBox {Text=plum,Left=150,Top=10,Width=120}"
+  echo 'set ComboBox2 Items.CommaText="apple,pear,plum"'
+}
+# The second one with its list open: a click on its arrow.
+act_TComboBox() { click 260 20; }
+
+picture_TScrollBar() {
+  echo "create TScrollBar {Left=10,Top=10,Width=200,Position=30}"
+}
+
+picture_TGroupBox() {
+  echo "create TGroupBox {Caption=Group,Left=10,Top=10,Width=180,Height=70}"
+}
+
+picture_TLabel() {
+  echo "create TLabel {Caption=A label on the window,Left=10,Top=10}"
+}
+
+picture_TStaticText() {
+  echo "create TStaticText {Caption=Static text,Left=10,Top=10,Width=100}"
+}
+
+mkdir -p "$out"
+for class in TButton TCheckBox TToggleBox TRadioButton TEdit TMemo TListBox TComboBox \
+  TScrollBar TGroupBox TLabel TStaticText; do
+  picture "$class"
+done
