@@ -4,72 +4,21 @@
 #
 #   docs/widget-pictures.sh [BUILD_DIR]     (default: build; builds there)
 #
-# Each class gets a server of its own, in a network namespace of its own (so
-# port 1500 may be in use elsewhere) on a private Xvfb screen without a
-# window manager, where the window's client area stands at exactly 682,115,
-# 320 by 240 pixels. tobrel-cli builds the widgets, xdotool clicks where a
-# state needs a user, and the client area is cut to the widgets with a small
-# margin. Needs unshare (root), xvfb-run, xdotool and ImageMagick.
+# Each class gets a server of its own, on a private X screen where the
+# window's client area stands at exactly 682,115 (docs/picture-session.sh).
+# tobrel-cli builds the widgets, xdotool clicks where a state needs a user,
+# and the client area is cut to the widgets with a small margin. Needs
+# unshare (root), xvfb-run, xdotool and ImageMagick.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 case $build in /*) ;; *) build=$(pwd)/$build ;; esac
 
-if [ "${TOBREL_PICTURES_STAGE:-}" = "" ]; then
-  if [ ! -f "$build/build.ninja" ]; then cmake -S "$root" -B "$build" -G Ninja; fi
-  cmake --build "$build" --target tobrel tobrel-cli
-  TOBREL_PICTURES_STAGE=netns exec unshare -n "$0" "$build"
-fi
+targets="tobrel tobrel-cli"
+. "$root/docs/picture-session.sh"
 
-if [ "$TOBREL_PICTURES_STAGE" = "netns" ]; then
-  ip link set lo up
-  TOBREL_PICTURES_STAGE=screen exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$build"
-fi
-
-# On the private screen from here on.
-form_left=682
-form_top=115
 out=$root/docs/widgets
-work=$(mktemp -d)
-server_pid=""
-cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "widget-pictures.sh: $*" >&2
-  for f in "$work"/server/tobrel.log "$work"/cli.out "$work"/cli.err; do
-    [ -f "$f" ] && { echo "--- $f" >&2; cat "$f" >&2; }
-  done
-  exit 1
-}
-
-# Waits up to 10 s until the file holds a line that matches.
-wait_for() {
-  i=0
-  until grep -q -- "$2" "$1" 2>/dev/null; do
-    i=$((i + 1))
-    [ $i -le 200 ] || fail "waited in vain for '$2' in $1"
-    sleep 0.05
-  done
-}
-
-# A click at X,Y of the client area.
-click() { xdotool mousemove $((form_left + $1)) $((form_top + $2)) sleep 0.05 click 1; }
-
-start_server() {
-  rm -rf "$work/server" "$work/runtime"
-  mkdir -p "$work/server" "$work/runtime"
-  chmod 700 "$work/runtime"
-  (cd "$work/server" && QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$work/runtime" \
-    exec "$build/tobrel" >"$work/server.out" 2>"$work/server.err") &
-  server_pid=$!
-  wait_for "$work/server/tobrel.log" "Server listening"
-}
 
 stop_server() {
   echo quit | "$build/cli/tobrel-cli" >/dev/null 2>&1 || true
@@ -86,8 +35,7 @@ send() {
 # with a margin of 6 pixels, as docs/widgets/$1.png.
 shoot() {
   sleep 0.4 # let the window paint
-  import -window root "$work/screen.png"
-  convert "$work/screen.png" -crop 320x240+$form_left+$form_top +repage "$work/form.png"
+  grab_form "$work/form.png"
   background=$(convert "$work/form.png" -format '%[pixel:p{0,0}]' info:)
   convert "$work/form.png" -trim +repage -bordercolor "$background" -border 6 \
     -strip -define png:exclude-chunks=date,time "$out/$1.png"
