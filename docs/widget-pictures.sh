@@ -42,13 +42,16 @@ shoot() {
   echo "wrote docs/widgets/$1.png ($(wc -c <"$out/$1.png") bytes)"
 }
 
-# picture CLASS: starts a server, builds the widgets that picture_CLASS
-# sends, lets act_CLASS (if there is one) play the user, and shoots.
+# picture CLASS TEXT: starts a server, builds the widgets that picture_CLASS
+# sends, lets act_CLASS (if there is one) play the user, and shoots. TEXT,
+# what the picture shows, goes to docs/widgets/CLASS.txt, from where
+# tools/widgetdoc takes it as the picture's alternative text.
 picture() {
   start_server
   "picture_$1" | send
   if command -v "act_$1" >/dev/null 2>&1; then "act_$1"; fi
   shoot "$1"
+  printf '%s\n' "$2" >"$out/$1.txt"
   stop_server
 }
 
@@ -120,7 +123,15 @@ picture_TStaticText() {
 }
 
 mkdir -p "$out"
-for class in TButton TCheckBox TToggleBox TRadioButton TEdit TMemo TListBox TComboBox \
-  TScrollBar TGroupBox TLabel TStaticText; do
-  picture "$class"
-done
+picture TButton "Three push buttons: Normal; Default, framed as the default button; Disabled, its caption grayed out"
+picture TCheckBox "Three check boxes: Unchecked; Checked, with a tick; Grayed, with a filled square (AllowGrayed=1)"
+picture TToggleBox "Two toggle boxes: Up, and Down, pressed in (Checked=1)"
+picture TRadioButton "Two radio buttons: Chosen, checked, and Not chosen"
+picture TEdit "Three edit fields: an empty one, one with the text Some text, and a read-only one with the text Read-only"
+picture TMemo "A memo with the three lines First, Second and Third"
+picture TListBox "A list box with the entries apple, pear, plum and cherry, pear selected (ItemIndex=1)"
+picture TComboBox "Two combo boxes: one showing pear, and one showing plum with its list of apple, pear and plum dropped down"
+picture TScrollBar "A horizontal scroll bar with its thumb at Position=30 of 0 to 100"
+picture TGroupBox "An empty group box with the caption Group"
+picture TLabel "A label with the caption A label on the window"
+picture TStaticText "A static text with the caption Static text"
