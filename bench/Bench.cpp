@@ -3,7 +3,7 @@
 // 1500 is free: bench/run puts it in a network namespace of its own.
 //
 //   tobrel-bench roundtrip --server PATH --floor PATH [--qtfloor PATH] [--rounds N] [--iterations N]
-//   tobrel-bench scale     --server PATH [--sizes 100,1000,10000,50000] [--samples N] [--cycles N]
+//   tobrel-bench scale     --server PATH [--layouts L,...] [--sizes N,...] [--visible-sizes N,...] [--samples N] [--cycles N]
 //   tobrel-bench large     --server PATH --floor PATH [--reps N]
 //   tobrel-bench startup   --server PATH --floor PATH [--qtfloor PATH] [--starts N]
 //   tobrel-bench logshare  --server PATH --floor PATH --disk DIR --tmpfs DIR [--null DIR] [--rounds N]
@@ -18,19 +18,22 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "BenchSupport.h"
+#include "ScaleBench.h"
 
 using namespace bench;
 
 namespace {
 
 // One server the mix is sent to: the server under test checks every reply,
-// a floor answers "OK\r\n" to everything.
+// a floor answers "OK\r\n" to everything. With a CPU meter, the server's CPU
+// time from one instruction's sending to the next one's is recorded under
+// the first one's kind. A set is answered before its values are written, so
+// part of that work can fall into the figure of the instruction after it;
+// the figure of the whole mix holds everything.
 struct TTarget {
   std::string label;
   TClient* client;
@@ -38,12 +41,27 @@ struct TTarget {
   TSamples samples;
   long mismatches = 0;
   std::string firstMismatch;
+  TCpuMeter cpuMeter;
+  TSamples cpu;  // nanoseconds per instruction, by kind
+  long long lastCpu = -1;
+  std::string pendingKind;  // the recorded instruction whose CPU time is still open
 };
+
+// Closes the CPU time of the instruction sent last, reading the meter now.
+void CloseCpu(TTarget& target) {
+  if (!target.cpuMeter.IsOpen()) return;
+  const long long now = target.cpuMeter.Read();
+  if (!target.pendingKind.empty() && target.lastCpu >= 0) target.cpu.Add(target.pendingKind, double(now - target.lastCpu));
+  target.pendingKind.clear();
+  target.lastCpu = now;
+}
 
 // Sends one instruction, records its round trip under `kind` and, for the
 // server under test, compares the reply with `expected`.
 void Step(TTarget& target, const std::string& kind, const std::string& text, const std::string& expected,
           bool record) {
+  CloseCpu(target);
+  if (record) target.pendingKind = kind;
   double micros = 0;
   const std::string reply = target.client->Exchange(text, &micros);
   if (record) target.samples.Add(kind, micros);
@@ -98,6 +116,7 @@ void MixRound(TTarget& target, int iterations, bool record) {
   }
   for (const TWidgetSpec& w : kMixWidgets)
     Step(target, "destroy", std::string("destroy ") + w.name + " x", "Widget destroyed\r\n", record);
+  CloseCpu(target);
 }
 
 bool StartFloor(const std::string& binary, int port, TChild& child, TClient& client) {
@@ -110,18 +129,6 @@ void StopFloor(TChild& child, TClient& client) {
   client.Send("quit");
   client.Close();
   child.WaitOrKill(3000);
-}
-
-void PrintRow(const std::vector<std::string>& cells, const std::vector<int>& widths) {
-  std::string line;
-  for (size_t i = 0; i < cells.size(); ++i) {
-    std::string cell = cells[i];
-    const int w = i < widths.size() ? widths[i] : 10;
-    if (static_cast<int>(cell.size()) < w) cell = (i == 0 ? cell + std::string(w - cell.size(), ' ')
-                                                          : std::string(w - cell.size(), ' ') + cell);
-    line += cell + "  ";
-  }
-  std::printf("%s\n", line.c_str());
 }
 
 bool ReportMismatches(const std::vector<TTarget*>& targets) {
@@ -158,6 +165,9 @@ int RoundTrip(const TOptions& options) {
   std::vector<TTarget*> targets{&floorTarget};
   if (withQt) targets.push_back(&qtTarget);
   targets.push_back(&serverTarget);
+  floorTarget.cpuMeter.Open(floorChild.pid);
+  if (withQt) qtTarget.cpuMeter.Open(qtChild.pid);
+  serverTarget.cpuMeter.Open(serverChild.pid);
 
   // Round 0 warms every server up and is not counted. The servers take turns
   // round by round, in a rotating order, so drift of the machine spreads over all.
@@ -175,26 +185,34 @@ int RoundTrip(const TOptions& options) {
               rounds, iterations, options.Get("platform", "offscreen").c_str(), setup.workDir.c_str());
   std::printf("floor: single-threaded epoll server answering every read with \"OK\\r\\n\"%s\n",
               withQt ? "; qt floor: the same in a Qt Widgets program through QSocketNotifier" : "");
-  std::printf("all times in microseconds\n\n");
-  std::vector<int> widths{14, 7, 8, 8, 8, 8, 8, 9, 9};
-  std::vector<std::string> head{"kind", "count", "floor", "qtfloor", "median", "p99", "max", "x floor", "p99 x fl"};
+  std::printf("all times in microseconds; round trips as median, p99 and max; cpu: the server's CPU time per"
+              " instruction (mean), own: the server's minus the floor's\n\n");
+  std::vector<int> widths{14, 7, 8, 8, 8, 8, 8, 9, 9, 7, 7, 7, 7};
+  std::vector<std::string> head{"kind",    "count",    "floor",  "qtfloor", "median", "p99", "max",
+                                "x floor", "p99 x fl", "cpu fl", "cpu qt",  "cpu",    "own"};
   PrintRow(head, widths);
   double worstKind = 0;
   std::string worstKindName;
   auto row = [&](const std::string& name, const std::vector<double>& fl, const std::vector<double>& qt,
-                 const std::vector<double>& sv) {
+                 const std::vector<double>& sv, const std::vector<double>& cpuFl, const std::vector<double>& cpuQt,
+                 const std::vector<double>& cpuSv) {
     const TSummary f = Summarize(fl), q = Summarize(qt), s = Summarize(sv);
+    const double cf = Summarize(cpuFl).mean / 1000, cq = Summarize(cpuQt).mean / 1000, cs = Summarize(cpuSv).mean / 1000;
     PrintRow({name, std::to_string(s.count), Fixed(f.median), withQt ? Fixed(q.median) : "-", Fixed(s.median),
-              Fixed(s.p99), Fixed(s.max), Ratio(s.median, f.median), Ratio(s.p99, f.p99)},
+              Fixed(s.p99), Fixed(s.max), Ratio(s.median, f.median), Ratio(s.p99, f.p99), Fixed(cf),
+              withQt ? Fixed(cq) : "-", Fixed(cs), Fixed(cs - cf)},
              widths);
     return s.median / f.median;
   };
   for (const std::string& kind : serverTarget.samples.Kinds()) {
-    const double r = row(kind, floorTarget.samples.Of(kind), qtTarget.samples.Of(kind), serverTarget.samples.Of(kind));
+    const double r = row(kind, floorTarget.samples.Of(kind), qtTarget.samples.Of(kind), serverTarget.samples.Of(kind),
+                         floorTarget.cpu.Of(kind), qtTarget.cpu.Of(kind), serverTarget.cpu.Of(kind));
     if (r > worstKind) worstKind = r, worstKindName = kind;
   }
   const TSummary f = Summarize(floorTarget.samples.All()), s = Summarize(serverTarget.samples.All());
-  row("all", floorTarget.samples.All(), qtTarget.samples.All(), serverTarget.samples.All());
+  row("all", floorTarget.samples.All(), qtTarget.samples.All(), serverTarget.samples.All(), floorTarget.cpu.All(),
+      qtTarget.cpu.All(), serverTarget.cpu.All());
+  const double ownCpu = (Summarize(serverTarget.cpu.All()).mean - Summarize(floorTarget.cpu.All()).mean) / 1000;
   std::printf("\nfloor all: median %.1f p99 %.1f max %.1f", f.median, f.p99, f.max);
   if (withQt) {
     const TSummary q = Summarize(qtTarget.samples.All());
@@ -208,145 +226,10 @@ int RoundTrip(const TOptions& options) {
               Ratio(s.p99, f.p99).c_str());
   std::printf("target every kind <= 2x its floor:      %s (worst: %s at %.2fx)\n", worstKind <= 2 ? "met" : "NOT met",
               worstKindName.c_str(), worstKind);
+  std::printf("target own CPU per instruction <= 10 us: %s (%.1f us: %.1f us of the server's minus %.1f of the floor)\n",
+              ownCpu <= 10 ? "met" : "NOT met", ownCpu, Summarize(serverTarget.cpu.All()).mean / 1000,
+              Summarize(floorTarget.cpu.All()).mean / 1000);
   return ReportMismatches(targets) ? 0 : 1;
-}
-
-// ---------------------------------------------------------------- scale
-
-struct TScaleResult {
-  int size;
-  TSummary create, find, set, destroy;
-  double kibPerWidget;
-};
-
-int Scale(const TOptions& options) {
-  const TServerSetup setup = ServerSetupFrom(options);
-  std::vector<int> sizes;
-  {
-    std::stringstream list(options.Get("sizes", "100,1000,10000,50000"));
-    std::string item;
-    while (std::getline(list, item, ',')) sizes.push_back(std::stoi(item));
-  }
-  const int samples = static_cast<int>(options.GetInt("samples", 2000));
-  const long cycles = options.GetInt("cycles", 100000);
-  std::mt19937 random(1500);
-  std::vector<TScaleResult> results;
-  long mismatches = 0;
-  std::string firstMismatch;
-  auto expect = [&](const std::string& text, const std::string& reply, const std::string& want) {
-    if (reply != want && mismatches++ == 0) firstMismatch = "[" + text + "] -> [" + reply + "]";
-  };
-
-  for (int size : sizes) {
-    TChild child;
-    TClient client;
-    if (!StartServer(setup, child, client)) return 2;
-    // Settle the allocator and Qt's caches with one widget made and gone.
-    expect("warm", client.Exchange("create TButton {Caption=b,Left=1,Top=1}"), "Button1\r\n");
-    expect("warm", client.Exchange("destroy Button1 x"), "Widget destroyed\r\n");
-    const long before = ResidentKiB(child.pid);
-    std::vector<double> create, find, set, destroy;
-    for (int i = 1; i <= size; ++i) {
-      // A grid of 100 columns: each button has a place of its own, the
-      // first few rows and columns inside the form, the rest beyond its edges.
-      const std::string text = "create TButton {Caption=b,Left=" + std::to_string((i % 100) * 80) +
-                               ",Top=" + std::to_string((i / 100) * 30) + "}";
-      double t = 0;
-      expect(text, client.Exchange(text, &t), "Button" + std::to_string(i) + "\r\n");
-      create.push_back(t);
-    }
-    const long after = ResidentKiB(child.pid);
-    std::uniform_int_distribution<int> pick(1, size);
-    for (int k = 0; k < samples; ++k) {
-      const std::string name = "Button" + std::to_string(pick(random));
-      double t = 0;
-      const std::string text = "set " + name + " Caption=s" + std::to_string(k);
-      expect(text, client.Exchange(text, &t), "OK\r\n");
-      set.push_back(t);
-      const std::string query = "get " + name + " Caption";
-      expect(query, client.Exchange(query, &t), "Caption=s" + std::to_string(k) + "\r\n");
-      find.push_back(t);
-    }
-    std::vector<int> order(static_cast<size_t>(size));
-    for (int i = 0; i < size; ++i) order[static_cast<size_t>(i)] = i + 1;
-    std::shuffle(order.begin(), order.end(), random);
-    for (int i : order) {
-      const std::string text = "destroy Button" + std::to_string(i) + " x";
-      double t = 0;
-      expect(text, client.Exchange(text, &t), "Widget destroyed\r\n");
-      destroy.push_back(t);
-    }
-    StopServer(child, client);
-    results.push_back({size, Summarize(create), Summarize(find), Summarize(set), Summarize(destroy),
-                       static_cast<double>(after - before) / size});
-  }
-
-  std::printf("Scale: N buttons created on a grid (each in a place of its own, most beyond the form's edges),"
-              " %d random get and set of their captions, all destroyed in random order;"
-              " platform %s\nmicroseconds per instruction, median (mean)\n\n",
-              samples, options.Get("platform", "offscreen").c_str());
-  std::vector<int> widths{8, 16, 16, 16, 16, 12};
-  PrintRow({"N", "create", "get (find)", "set", "destroy", "KiB/widget"}, widths);
-  auto cell = [](const TSummary& s) { return Fixed(s.median) + " (" + Fixed(s.mean) + ")"; };
-  for (const TScaleResult& r : results)
-    PrintRow({std::to_string(r.size), cell(r.create), cell(r.find), cell(r.set), cell(r.destroy),
-              Fixed(r.kibPerWidget, 2)},
-             widths);
-  if (results.size() >= 2) {
-    const TScaleResult& a = results.front();
-    const TScaleResult& b = results.back();
-    auto ratio = [](const TSummary& x, const TSummary& y) {
-      return Ratio(x.median, y.median) + " (" + Ratio(x.mean, y.mean) + ")";
-    };
-    PrintRow({std::to_string(b.size) + "/" + std::to_string(a.size), ratio(b.create, a.create),
-              ratio(b.find, a.find), ratio(b.set, a.set), ratio(b.destroy, a.destroy), ""},
-             widths);
-    double worst = 0;
-    for (auto [x, y] : {std::pair{b.create, a.create}, {b.find, a.find}, {b.set, a.set}, {b.destroy, a.destroy}})
-      worst = std::max(worst, x.median / y.median);
-    std::printf("\ntarget %d vs %d <= 1.3x per instruction (medians): %s (worst %.2fx)\n", b.size, a.size,
-                worst <= 1.3 ? "met" : "NOT met", worst);
-    std::printf("resident memory per widget at N=%d: %.2f KiB (peer ~8 KB per button; aim <= 4 KiB: %s)\n", b.size,
-                b.kibPerWidget, b.kibPerWidget <= 4.0 ? "met" : "NOT met");
-  }
-
-  if (cycles > 0) {
-    TChild child;
-    TClient client;
-    if (!StartServer(setup, child, client)) return 2;
-    std::printf("\nCreate/destroy cycles (one button made and destroyed per cycle):\n");
-    const long checkpoint = std::max(1L, cycles / 10);
-    long start = 0, warmed = 0;
-    std::vector<double> times;
-    for (long c = 0; c <= cycles; ++c) {
-      if (c % checkpoint == 0) {
-        const long rss = ResidentKiB(child.pid);
-        if (c == 0) start = rss;
-        if (c == checkpoint) warmed = rss;
-        std::printf("  after %7ld cycles: VmRSS %ld KiB\n", c, rss);
-      }
-      if (c == cycles) break;
-      double t1 = 0, t2 = 0;
-      expect("cycle create", client.Exchange("create TButton {Caption=c,Left=5,Top=5}", &t1), "Button1\r\n");
-      expect("cycle destroy", client.Exchange("destroy Button1 x", &t2), "Widget destroyed\r\n");
-      times.push_back(t1 + t2);
-    }
-    const long end = ResidentKiB(child.pid);
-    StopServer(child, client);
-    const TSummary s = Summarize(times);
-    // The first checkpoint's worth of cycles warms Qt's caches (style, fonts)
-    // and the allocator up; flatness is judged from there to the end.
-    const long span = cycles - checkpoint;
-    std::printf("RSS before the first cycle %ld KiB; start (after %ld cycles) %ld KiB, end %ld KiB: %+ld KiB over %ld"
-                " cycles (%.3f bytes per cycle); cycle median %.1f us\n",
-                start, checkpoint, warmed, end, end - warmed, span,
-                span > 0 ? 1024.0 * static_cast<double>(end - warmed) / static_cast<double>(span) : 0.0, s.median);
-  }
-  if (mismatches) {
-    std::printf("!! %ld unexpected replies; first: %s\n", mismatches, firstMismatch.c_str());
-    return 1;
-  }
-  return 0;
 }
 
 // ---------------------------------------------------------------- large
@@ -526,6 +409,7 @@ int Startup(const TOptions& options) {
 // takes a turn beside each.
 struct TTwoWay {
   TSamples floor, first, second;
+  TSamples cpuFloor, cpuFirst, cpuSecond;  // server CPU per instruction, ns
   bool clean = true;
 };
 
@@ -538,6 +422,7 @@ bool RunTwoWay(const TOptions& options, const TServerSetup& a, const TServerSetu
   TTarget floorTarget{"floor", &floorClient, false, {}, 0, {}};
   TTarget first{a.workDir + " " + a.binary, nullptr, true, {}, 0, {}};
   TTarget second{b.workDir + " " + b.binary, nullptr, true, {}, 0, {}};
+  floorTarget.cpuMeter.Open(floorChild.pid);
   MixRound(floorTarget, iterations, false);
   for (int round = 0; round < rounds; ++round) {
     for (int k = 0; k < 2; ++k) {
@@ -547,6 +432,7 @@ bool RunTwoWay(const TOptions& options, const TServerSetup& a, const TServerSetu
       TClient client;
       if (!StartServer(firstTurn ? a : b, child, client)) return false;
       target.client = &client;
+      target.cpuMeter.Open(child.pid);
       MixRound(target, iterations / 5, false);
       MixRound(target, iterations, true);
       MixRound(floorTarget, iterations, true);
@@ -558,26 +444,37 @@ bool RunTwoWay(const TOptions& options, const TServerSetup& a, const TServerSetu
   out.floor = floorTarget.samples;
   out.first = first.samples;
   out.second = second.samples;
+  out.cpuFloor = floorTarget.cpu;
+  out.cpuFirst = first.cpu;
+  out.cpuSecond = second.cpu;
   out.clean = ReportMismatches({&floorTarget, &first, &second});
   return true;
 }
 
 void PrintTwoWay(const TTwoWay& r, const std::string& nameA, const std::string& nameB, bool logShare) {
-  std::vector<int> widths{14, 8, 9, 9, 10, 10};
-  PrintRow({"kind", "floor", nameA, nameB, nameA + "/" + nameB, logShare ? "log share" : "x floor"}, widths);
+  std::vector<int> widths{14, 8, 9, 9, 10, 10, 7, 7, 7, 7, 7};
+  PrintRow({"kind", "floor", nameA, nameB, nameA + "/" + nameB, logShare ? "log share" : "x floor", "cpu fl",
+            "cpu " + nameA, "cpu " + nameB, "own " + nameA, "own " + nameB},
+           widths);
   auto row = [&](const std::string& kind, const std::vector<double>& fl, const std::vector<double>& x,
-                 const std::vector<double>& y) {
+                 const std::vector<double>& y, const std::vector<double>& cpuFl, const std::vector<double>& cpuX,
+                 const std::vector<double>& cpuY) {
     const TSummary f = Summarize(fl), a = Summarize(x), b = Summarize(y);
     // The part of the first figure's excess over the floor that the second saves.
     const double share = (a.median - b.median) / std::max(1e-9, a.median - f.median);
+    const double cf = Summarize(cpuFl).mean / 1000, ca = Summarize(cpuX).mean / 1000, cb = Summarize(cpuY).mean / 1000;
     PrintRow({kind, Fixed(f.median), Fixed(a.median), Fixed(b.median), Ratio(a.median, b.median),
-              logShare ? Fixed(100 * share, 0) + "%" : Ratio(a.median, f.median) + "/" + Ratio(b.median, f.median)},
+              logShare ? Fixed(100 * share, 0) + "%" : Ratio(a.median, f.median) + "/" + Ratio(b.median, f.median),
+              Fixed(cf), Fixed(ca), Fixed(cb), Fixed(ca - cf), Fixed(cb - cf)},
              widths);
   };
-  for (const std::string& kind : r.first.Kinds()) row(kind, r.floor.Of(kind), r.first.Of(kind), r.second.Of(kind));
-  row("all", r.floor.All(), r.first.All(), r.second.All());
+  for (const std::string& kind : r.first.Kinds())
+    row(kind, r.floor.Of(kind), r.first.Of(kind), r.second.Of(kind), r.cpuFloor.Of(kind), r.cpuFirst.Of(kind),
+        r.cpuSecond.Of(kind));
+  row("all", r.floor.All(), r.first.All(), r.second.All(), r.cpuFloor.All(), r.cpuFirst.All(), r.cpuSecond.All());
   const TSummary a = Summarize(r.first.All()), b = Summarize(r.second.All()), f = Summarize(r.floor.All());
   std::printf("p99: floor %.1f, %s %.1f, %s %.1f\n", f.p99, nameA.c_str(), a.p99, nameB.c_str(), b.p99);
+  std::printf("cpu: the server's CPU time per instruction (mean, us); own: the server's minus the floor's\n");
 }
 
 int LogShare(const TOptions& options) {

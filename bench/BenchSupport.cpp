@@ -1,6 +1,7 @@
 #include "BenchSupport.h"
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -232,6 +233,45 @@ long ResidentKiB(pid_t pid) {
   return -1;
 }
 
+long long CpuNanos(pid_t pid) {
+  TCpuMeter meter;
+  return meter.Open(pid) ? meter.Read() : -1;
+}
+
+TCpuMeter::~TCpuMeter() { Close(); }
+
+void TCpuMeter::Close() {
+  for (int fd : fds_) ::close(fd);
+  fds_.clear();
+}
+
+bool TCpuMeter::Open(pid_t pid) {
+  Close();
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  DIR* dir = ::opendir(tasks.c_str());
+  if (!dir) return false;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    const int fd = ::open((tasks + "/" + entry->d_name + "/schedstat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) fds_.push_back(fd);
+  }
+  ::closedir(dir);
+  return !fds_.empty();
+}
+
+long long TCpuMeter::Read() const {
+  if (fds_.empty()) return -1;
+  long long total = 0;
+  char text[128];
+  for (int fd : fds_) {
+    const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
+    if (n <= 0) continue;  // a thread that ended
+    text[n] = 0;
+    total += std::strtoll(text, nullptr, 10);
+  }
+  return total;
+}
+
 TOptions::TOptions(int argc, char** argv, int first) {
   for (int i = first; i < argc; ++i) {
     std::string arg = argv[i];
@@ -305,6 +345,18 @@ std::string Fixed(double value, int decimals) {
 std::string Ratio(double value, double base) {
   if (base <= 0) return "-";
   return Fixed(value / base, 2) + "x";
+}
+
+void PrintRow(const std::vector<std::string>& cells, const std::vector<int>& widths) {
+  std::string line;
+  for (size_t i = 0; i < cells.size(); ++i) {
+    std::string cell = cells[i];
+    const int w = i < widths.size() ? widths[i] : 10;
+    if (static_cast<int>(cell.size()) < w) cell = (i == 0 ? cell + std::string(w - cell.size(), ' ')
+                                                          : std::string(w - cell.size(), ' ') + cell);
+    line += cell + "  ";
+  }
+  std::printf("%s\n", line.c_str());
 }
 
 }  // namespace bench

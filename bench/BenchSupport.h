@@ -75,6 +75,30 @@ struct TChild {
 
 // VmRSS of a process in KiB, or -1.
 long ResidentKiB(pid_t pid);
+// Time the process has spent on a CPU, in nanoseconds (the first field of
+// /proc/PID/task/*/schedstat, summed over its threads: user and kernel
+// time), or -1.
+// Unlike a round trip it does not depend on how fast an idle machine wakes up.
+long long CpuNanos(pid_t pid);
+
+// Reads a process's CPU time cheaply enough to be read around every
+// instruction: the schedstat files of its threads stay open and are read
+// again with pread. Threads started after Open are not counted.
+class TCpuMeter {
+ public:
+  TCpuMeter() = default;
+  ~TCpuMeter();
+  TCpuMeter(const TCpuMeter&) = delete;
+  TCpuMeter& operator=(const TCpuMeter&) = delete;
+  bool Open(pid_t pid);
+  void Close();
+  bool IsOpen() const { return !fds_.empty(); }
+  // Nanoseconds on a CPU so far, all threads; -1 when not open.
+  long long Read() const;
+
+ private:
+  std::vector<int> fds_;
+};
 
 // Command-line options of the form --name=value or --name value.
 class TOptions {
@@ -105,5 +129,8 @@ void StopServer(TChild& child, TClient& client);
 // Formatting helpers for the tables the programs print.
 std::string Fixed(double value, int decimals = 1);
 std::string Ratio(double value, double base);
+// Prints one table row: the first cell left-aligned, the others right-aligned
+// in the given widths.
+void PrintRow(const std::vector<std::string>& cells, const std::vector<int>& widths);
 
 }  // namespace bench
