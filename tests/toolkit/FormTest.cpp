@@ -6,8 +6,10 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QWidget>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ControlFixture.h"
@@ -274,6 +276,90 @@ TEST_F(FormTest, ChangesInQuickSuccessionArePaintedTogetherAndTheLastOneIsPainte
   ProcessEventsFor(300);
   ASSERT_GT(recorder.painted.size(), paintedMeanwhile) << "the last change was never painted";
   EXPECT_EQ(recorder.painted.back(), "Last");
+}
+
+// Makes every painting of a widget take `ms` milliseconds, as a painting of
+// thousands of controls stacked under it would.
+class SlowPainting : public QObject {
+ public:
+  SlowPainting(QWidget* widget, int ms) : widget_(widget), ms_(ms) { widget->installEventFilter(this); }
+  int paintings = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == widget_ && event->type() == QEvent::Paint) {
+      ++paintings;
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms_));
+    }
+    return false;
+  }
+
+ private:
+  QWidget* widget_;
+  int ms_;
+};
+
+class FormPaintingTest : public FormTest {
+ protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    button_ = dynamic_cast<TControl*>(ClassInfoOf("TButton").Create(form_.get()));
+    button_->SetName("Button1");
+    button_->SetParent(form_.get());
+    form_->Show();
+    ProcessEventsFor(100);
+    pushButton_ = qobject_cast<QPushButton*>(button_->Widget());
+    ASSERT_NE(pushButton_, nullptr);
+  }
+
+  // A client sending instructions back to back for `ms`: each changes the
+  // caption, and the event loop runs between any two. Returns the number of changes.
+  int StreamOfChanges(int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    int changes = 0;
+    while (clock.elapsed() < ms) {
+      SetStr(*button_, "Caption", "Step" + std::to_string(changes++));
+      QCoreApplication::processEvents();
+    }
+    return changes;
+  }
+
+  TControl* button_ = nullptr;
+  QPushButton* pushButton_ = nullptr;
+};
+
+TEST_F(FormPaintingTest, AfterAQuietSpellAChangeIsPaintedAtTheNextTurnOfTheLoop) {
+  PaintRecorder recorder(pushButton_);
+  StreamOfChanges(50);
+  ProcessEventsFor(200);  // quiet
+  SetStr(*button_, "Caption", "Now");
+  QCoreApplication::processEvents();  // one turn, no waiting for a frame
+  ASSERT_FALSE(recorder.painted.empty());
+  EXPECT_EQ(recorder.painted.back(), "Now");
+}
+
+TEST_F(FormPaintingTest, PaintingsLongerThanAFrameTakeABoundedShareOfASteadyStream) {
+  // Each painting takes longer than a display frame: painting whenever the
+  // last one began a frame ago would paint between nearly every two changes.
+  const int paintMs = 20;
+  SlowPainting slow(pushButton_, paintMs);
+  QElapsedTimer clock;
+  clock.start();
+  const int changes = StreamOfChanges(600);
+  const double elapsed = static_cast<double>(clock.elapsed());
+  const double share = slow.paintings * paintMs / elapsed;
+  EXPECT_GT(slow.paintings, 0) << "nothing painted during the stream";
+  EXPECT_LT(share, 0.5) << slow.paintings << " paintings of " << paintMs << " ms in " << elapsed << " ms";
+  EXPECT_GT(changes, 2 * slow.paintings) << "painted after nearly every change";
+
+  // However slow the painting, a change after a quiet spell shows at once.
+  PaintRecorder recorder(pushButton_);
+  ProcessEventsFor(400);
+  SetStr(*button_, "Caption", "Now");
+  QCoreApplication::processEvents();
+  ASSERT_FALSE(recorder.painted.empty());
+  EXPECT_EQ(recorder.painted.back(), "Now");
 }
 
 TEST_F(FormTest, DoCreateRunsOnCreate) {
