@@ -4,6 +4,7 @@
 #include <QRadioButton>
 
 #include "toolkit/ClassInfos.h"
+#include "toolkit/PropertyRows.h"
 #include "toolkit/StdCtrls.h"
 
 namespace {
@@ -35,6 +36,30 @@ TButton::TButton(TComponent* owner)
   QObject::connect(button_, &QPushButton::clicked, Link(), [this] { UserClick(); });
 }
 
+TClassDecl TButton::Declaration() {
+  using namespace prop;
+  const TControlRows& c = ControlRows();
+  return {
+      .Name = "TButton",
+      .Parent = "TCustomButton",
+      .IsControl = true,
+      .Registered = true,
+      .Create = Make<TButton>(),
+      .Props = Join(c.Widget(), {
+          c.AutoSize, c.Color, c.Enabled, c.ParentFont, c.ParentShowHint, c.TabOrder, c.TabStop, c.Caption, c.Action,
+          c.Font, c.PopupMenu,
+          Bool("Cancel", Stored(false)),
+          Bool("Default", &TButton::Default, &TButton::SetDefault),
+          Int("ModalResult", "TModalResult", Stored(0)),
+      }),
+      .Events = Join(WidgetEvents(), {
+          "OnChangeBounds", "OnClick", "OnContextPopup", "OnEnter", "OnExit", "OnKeyDown", "OnKeyPress", "OnKeyUp",
+          "OnMouseDown", "OnMouseEnter", "OnMouseLeave", "OnMouseMove", "OnMouseUp", "OnMouseWheel",
+          "OnMouseWheelDown", "OnMouseWheelUp", "OnResize", "OnUTF8KeyPress",
+      }),
+  };
+}
+
 std::string TButton::GetText() const { return FromQt(kCaptionKey, button_->text()); }
 
 void TButton::SetText(const std::string& text) {
@@ -48,6 +73,16 @@ void TButton::SetDefault(bool isDefault) { button_->setDefault(isDefault); }
 bool TCheckableControl::AllowGrayed() const { return StoredOrdinal(kAllowGrayedKey, 0) != 0; }
 void TCheckableControl::SetAllowGrayed(bool allow) { StoreValue(kAllowGrayedKey, int64_t{allow}); }
 std::string TCheckableControl::State() const { return Checked() ? "cbChecked" : "cbUnchecked"; }
+
+const TCheckableControl::TRows& TCheckableControl::Rows() {
+  using namespace prop;
+  static const TRows rows{
+      .Checked = Bool("Checked", &TCheckableControl::Checked, &TCheckableControl::SetChecked),
+      .AllowGrayed = Bool("AllowGrayed", &TCheckableControl::AllowGrayed, &TCheckableControl::SetAllowGrayed),
+      .State = Enum("State", "TCheckBoxState", &TCheckableControl::State),
+  };
+  return rows;
+}
 
 std::string TCheckableControl::GetText() const {
   return FromQt(kCaptionKey, static_cast<QAbstractButton*>(widget_.data())->text());
@@ -64,6 +99,29 @@ TCheckBox::TCheckBox(TComponent* owner)
   AdjustSize();
   // Every change of the state, whether to checked, unchecked or grayed.
   QObject::connect(box_, &QCheckBox::stateChanged, Link(), [this] { UserClick(); });
+}
+
+TClassDecl TCheckBox::Declaration() {
+  using namespace prop;
+  const TControlRows& c = ControlRows();
+  const TCheckableControl::TRows& k = TCheckableControl::Rows();
+  return {
+      .Name = "TCheckBox",
+      .Parent = "TCustomCheckBox",
+      .IsControl = true,
+      .Registered = true,
+      .Create = Make<TCheckBox>(),
+      .Props = Join(c.Widget(), {
+          k.AllowGrayed, c.AutoSize, k.Checked, c.Color, c.Enabled, c.ParentColor, c.ParentFont, c.ParentShowHint,
+          c.TabOrder, c.TabStop, c.Caption, c.Action, c.Font, c.PopupMenu, k.State,
+          Enum("Alignment", "TLeftRight", &TCheckBox::Alignment),
+      }),
+      .Events = Join(WidgetEvents(), {
+          "OnChange", "OnChangeBounds", "OnClick", "OnContextPopup", "OnEditingDone", "OnEnter", "OnExit",
+          "OnKeyDown", "OnKeyPress", "OnKeyUp", "OnMouseDown", "OnMouseEnter", "OnMouseLeave", "OnMouseMove",
+          "OnMouseUp", "OnMouseWheel", "OnMouseWheelDown", "OnMouseWheelUp", "OnResize", "OnUTF8KeyPress",
+      }),
+  };
 }
 
 bool TCheckBox::Checked() const { return box_->checkState() == Qt::Checked; }
@@ -101,6 +159,27 @@ TToggleBox::TToggleBox(TComponent* owner)
   QObject::connect(button_, &QPushButton::toggled, Link(), [this] { UserClick(); });
 }
 
+TClassDecl TToggleBox::Declaration() {
+  using namespace prop;
+  const TControlRows& c = ControlRows();
+  const TCheckableControl::TRows& k = TCheckableControl::Rows();
+  return {
+      .Name = "TToggleBox",
+      .Parent = "TCustomCheckBox",
+      .IsControl = true,
+      .Registered = true,
+      .Create = Make<TToggleBox>(),
+      .Props = Join(c.Widget(), {
+          k.AllowGrayed, c.AutoSize, k.Checked, c.Color, c.Enabled, c.ParentFont, c.ParentShowHint, c.TabOrder,
+          c.TabStop, c.Caption, c.Font, c.PopupMenu, k.State,
+      }),
+      .Events = Join(WidgetEvents(), {
+          "OnChange", "OnClick", "OnEnter", "OnExit", "OnMouseDown", "OnMouseEnter", "OnMouseLeave", "OnMouseMove",
+          "OnMouseUp", "OnMouseWheel", "OnMouseWheelDown", "OnMouseWheelUp",
+      }),
+  };
+}
+
 bool TToggleBox::Checked() const { return button_->isChecked(); }
 
 void TToggleBox::SetChecked(bool checked) {
@@ -120,6 +199,29 @@ TRadioButton::TRadioButton(TComponent* owner)
   QObject::connect(radio_, &QRadioButton::toggled, Link(), [this](bool on) {
     if (on) UserClick();
   });
+}
+
+TClassDecl TRadioButton::Declaration() {
+  using namespace prop;
+  const TControlRows& c = ControlRows();
+  const TCheckableControl::TRows& k = TCheckableControl::Rows();
+  return {
+      .Name = "TRadioButton",
+      .Parent = "TCustomCheckBox",
+      .IsControl = true,
+      .Registered = true,
+      .Create = Make<TRadioButton>(),
+      .Props = Join(c.Widget(), {
+          c.AutoSize, k.Checked, c.Color, c.Enabled, c.ParentColor, c.ParentFont, c.ParentShowHint, c.TabOrder,
+          c.TabStop, c.Caption, c.Font, c.PopupMenu,
+          Enum("Alignment", "TLeftRight", &TRadioButton::Alignment),
+      }),
+      .Events = Join(WidgetEvents(), {
+          "OnChange", "OnChangeBounds", "OnClick", "OnContextPopup", "OnEnter", "OnExit", "OnKeyDown", "OnKeyPress",
+          "OnKeyUp", "OnMouseDown", "OnMouseEnter", "OnMouseLeave", "OnMouseMove", "OnMouseUp", "OnMouseWheel",
+          "OnMouseWheelDown", "OnMouseWheelUp", "OnResize",
+      }),
+  };
 }
 
 bool TRadioButton::Checked() const { return radio_->isChecked(); }

@@ -1,87 +1,67 @@
+// The catalogue of class entries, built once from the classes' declarations:
+// each row becomes a descriptor with its read and write access, each event a
+// descriptor of method kind, and the width of each ordinal is worked out
+// here, once. A debug build refuses to start when the declarations have
+// faults (DeclarationFaults).
 #include "toolkit/ClassInfos.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <map>
-#include <string>
+#include <set>
 
+#include "toolkit/AsciiCase.h"
+#include "toolkit/Controls.h"
 #include "toolkit/Exceptions.h"
-#include "toolkit/PropertyBinding.h"
-#include "toolkit/PropertyTables.h"
+#include "toolkit/StdCtrls.h"
+
+std::vector<TClassDecl> ClassDeclarations() {
+  std::vector<TClassDecl> decls{
+      TScrollBar::Declaration(), TGroupBox::Declaration(), TComboBox::Declaration(),   TListBox::Declaration(),
+      TEdit::Declaration(),      TMemo::Declaration(),     TStaticText::Declaration(), TButton::Declaration(),
+      TCheckBox::Declaration(),  TToggleBox::Declaration(), TRadioButton::Declaration(), TLabel::Declaration(),
+  };
+  for (std::vector<TClassDecl> more : {FormClassDecls(), AncestorControlDecls(), ComponentClassDecls()})
+    decls.insert(decls.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+  return decls;
+}
+
+std::vector<std::string> DeclarationFaults(const std::vector<TClassDecl>& decls,
+                                           const std::vector<std::string>& storedKeyNames) {
+  std::vector<std::string> faults;
+  std::set<std::string> classes, properties;  // folded names
+  for (const TClassDecl& decl : decls) {
+    if (!classes.insert(UpperAscii(decl.Name)).second) faults.push_back("class " + std::string(decl.Name) + " declared twice");
+    for (const TPropRow& row : decl.Props) properties.insert(UpperAscii(row.Name));
+    for (std::string_view event : decl.Events) properties.insert(UpperAscii(event));
+  }
+  for (const TClassDecl& decl : decls) {
+    const std::string cls(decl.Name);
+    if (!decl.Parent.empty() && !classes.count(UpperAscii(decl.Parent)))
+      faults.push_back(cls + ": parent " + std::string(decl.Parent) + " is no class");
+    if (decl.Registered && (!decl.Create || !decl.IsControl))
+      faults.push_back(cls + ": registered, but no control with an owner constructor");
+    std::set<std::string> own;
+    for (const TPropRow& row : decl.Props) {
+      const std::string name = cls + "." + std::string(row.Name);
+      if (!own.insert(UpperAscii(row.Name)).second) faults.push_back(name + " declared twice");
+      if (!row.Read) faults.push_back(name + " has no read access");
+      if (row.Kind == TTypeKind::tkInteger && !IsIntegerTypeName(row.TypeName))
+        faults.push_back(name + ": no integer type " + std::string(row.TypeName));
+    }
+    for (std::string_view event : decl.Events) {
+      const std::string name = cls + "." + std::string(event);
+      if (!own.insert(UpperAscii(event)).second) faults.push_back(name + " declared twice");
+      if (EventTypeName(event).empty()) faults.push_back(name + ": no such event");
+    }
+  }
+  for (const std::string& key : storedKeyNames)
+    if (!properties.count(UpperAscii(key))) faults.push_back("stored-value key " + key + " names no property");
+  return faults;
+}
 
 namespace {
-
-// Which property table a class gets.
-enum class TTableKind {
-  Widget,           // the shared block plus the class's additions
-  AncestorControl,  // the 15 of every ancestor control class
-  Component,        // Name and Tag
-  Empty,            // TPersistent
-  Form1,            // the main window's 100
-};
-
-struct TClassDecl {
-  std::string_view Name;
-  std::string_view Parent;  // empty for the root
-  TTableKind Table;
-  bool IsControl;
-};
-
-// Every class the toolkit knows, each listed after its parent. TForm stands
-// between TForm1 and TWinControl only to complete the chain; it is never
-// registered and instructions cannot reach it.
-const TClassDecl kClasses[] = {
-    {"TPersistent", "", TTableKind::Empty, false},
-    {"TComponent", "TPersistent", TTableKind::Component, false},
-    {"TLCLComponent", "TComponent", TTableKind::Component, false},
-    {"TControl", "TLCLComponent", TTableKind::AncestorControl, true},
-    {"TWinControl", "TControl", TTableKind::AncestorControl, true},
-    {"TGraphicControl", "TControl", TTableKind::AncestorControl, true},
-    {"TCustomScrollBar", "TWinControl", TTableKind::AncestorControl, true},
-    {"TCustomGroupBox", "TWinControl", TTableKind::AncestorControl, true},
-    {"TCustomComboBox", "TWinControl", TTableKind::AncestorControl, true},
-    {"TCustomListBox", "TWinControl", TTableKind::AncestorControl, true},
-    {"TCustomEdit", "TWinControl", TTableKind::AncestorControl, true},
-    {"TCustomMemo", "TCustomEdit", TTableKind::AncestorControl, true},
-    {"TCustomStaticText", "TWinControl", TTableKind::AncestorControl, true},
-    {"TButtonControl", "TWinControl", TTableKind::AncestorControl, true},
-    {"TCustomButton", "TButtonControl", TTableKind::AncestorControl, true},
-    {"TCustomCheckBox", "TButtonControl", TTableKind::AncestorControl, true},
-    {"TCustomLabel", "TGraphicControl", TTableKind::AncestorControl, true},
-    {"TScrollBar", "TCustomScrollBar", TTableKind::Widget, true},
-    {"TGroupBox", "TCustomGroupBox", TTableKind::Widget, true},
-    {"TComboBox", "TCustomComboBox", TTableKind::Widget, true},
-    {"TListBox", "TCustomListBox", TTableKind::Widget, true},
-    {"TEdit", "TCustomEdit", TTableKind::Widget, true},
-    {"TMemo", "TCustomMemo", TTableKind::Widget, true},
-    {"TStaticText", "TCustomStaticText", TTableKind::Widget, true},
-    {"TButton", "TCustomButton", TTableKind::Widget, true},
-    {"TCheckBox", "TCustomCheckBox", TTableKind::Widget, true},
-    {"TToggleBox", "TCustomCheckBox", TTableKind::Widget, true},
-    {"TRadioButton", "TCustomCheckBox", TTableKind::Widget, true},
-    {"TLabel", "TCustomLabel", TTableKind::Widget, true},
-    {"TForm", "TWinControl", TTableKind::AncestorControl, true},
-    {"TForm1", "TForm", TTableKind::Form1, true},
-};
-
-std::vector<std::string_view> TableOf(const TClassDecl& decl) {
-  switch (decl.Table) {
-    case TTableKind::Widget: {
-      std::vector<std::string_view> names = SharedWidgetProperties().All();
-      const std::vector<std::string_view> own = WidgetAdditions(decl.Name)->All();
-      names.insert(names.end(), own.begin(), own.end());
-      return names;
-    }
-    case TTableKind::AncestorControl:
-      return AncestorControlProperties().All();
-    case TTableKind::Component:
-      return ComponentProperties().All();
-    case TTableKind::Form1:
-      return Form1Properties().All();
-    case TTableKind::Empty:
-      break;
-  }
-  return {};
-}
 
 // One class entry together with the descriptors it owns (each class has its
 // own, since a property's access may differ from class to class).
@@ -90,10 +70,26 @@ struct TClassRecord {
   std::deque<TPropInfo> Descriptors;
 };
 
+#ifndef NDEBUG
+[[noreturn]] void RefuseToBuild(const std::vector<std::string>& faults) {
+  std::fprintf(stderr, "The class declarations have %zu fault(s):\n", faults.size());
+  for (const std::string& fault : faults) std::fprintf(stderr, "  %s\n", fault.c_str());
+  std::abort();
+}
+#endif
+
 class TClassCatalogue {
  public:
   TClassCatalogue() {
-    for (const TClassDecl& decl : kClasses) Build(decl);
+    const std::vector<TClassDecl> decls = ClassDeclarations();
+#ifndef NDEBUG
+    if (auto faults = DeclarationFaults(decls, TControl::PropertyKeyNames()); !faults.empty()) RefuseToBuild(faults);
+#endif
+    for (const TClassDecl& decl : decls) records_[std::string(decl.Name)].Info.ClassName = std::string(decl.Name);
+    for (const TClassDecl& decl : decls) {
+      Build(decl);
+      if (decl.Registered) startUp_.push_back(&records_.at(std::string(decl.Name)).Info);
+    }
   }
 
   const TClassInfo* Find(std::string_view name) const {
@@ -101,29 +97,41 @@ class TClassCatalogue {
     return it == records_.end() ? nullptr : &it->second.Info;
   }
 
+  const std::vector<const TClassInfo*>& StartUp() const { return startUp_; }
+
  private:
   void Build(const TClassDecl& decl) {
-    TClassRecord& record = records_[decl.Name];
+    TClassRecord& record = records_.at(std::string(decl.Name));
     TClassInfo& info = record.Info;
-    info.ClassName = std::string(decl.Name);
     info.Parent = decl.Parent.empty() ? nullptr : Find(decl.Parent);
     info.IsControl = decl.IsControl;
-    if (decl.IsControl) info.Create = ControlFactory(decl.Name);
-    for (std::string_view name : TableOf(decl)) {
-      const TPropertyType type = PropertyTypeOf(decl.Name, name);
+    info.Create = decl.Create;
+    for (const TPropRow& row : decl.Props) {
       TPropInfo& prop = record.Descriptors.emplace_back();
-      prop.Name = std::string(name);
-      prop.TypeName = std::string(type.TypeName);
-      prop.Kind = type.Kind;
-      prop.OrdType = OrdTypeOf(type.Kind, type.TypeName);
-      if (type.Kind == TTypeKind::tkClass) prop.ValueClass = prop.TypeName;
-      BindPropertyAccess(decl.Name, prop);
+      prop.Name = std::string(row.Name);
+      prop.TypeName = std::string(row.TypeName);
+      prop.Kind = row.Kind;
+      if (row.Kind == TTypeKind::tkClass) prop.ValueClass = prop.TypeName;
+      prop.Read = row.Read;
+      prop.Write = row.Write;
+      prop.OrdType = OrdTypeOf(row.Kind, row.TypeName);
+      prop.Effect = std::string(row.Effect);
+      info.AddProp(&prop);
+    }
+    // Events are listed by their type name only.
+    for (std::string_view event : decl.Events) {
+      TPropInfo& prop = record.Descriptors.emplace_back();
+      prop.Name = std::string(event);
+      prop.TypeName = std::string(EventTypeName(event));
+      prop.Kind = TTypeKind::tkMethod;
+      prop.OrdType = OrdTypeOf(prop.Kind, prop.TypeName);
       info.AddProp(&prop);
     }
   }
 
   // std::map keeps the entries in place while later ones are added.
-  std::map<std::string_view, TClassRecord, std::less<>> records_;
+  std::map<std::string, TClassRecord, std::less<>> records_;
+  std::vector<const TClassInfo*> startUp_;
 };
 
 const TClassCatalogue& Catalogue() {
@@ -140,3 +148,5 @@ const TClassInfo& ClassInfoOf(std::string_view className) {
   if (!info) throw Exception("Class not found: " + std::string(className));
   return *info;
 }
+
+const std::vector<const TClassInfo*>& StartUpClasses() { return Catalogue().StartUp(); }

@@ -39,10 +39,10 @@ struct TControlKeys {
   int TabOrder = TControl::PropertyKey("TabOrder");
 };
 
-const TControlKeys& Keys() {
-  static const TControlKeys keys;
-  return keys;
-}
+// Made before main, so that the catalogue's check of the key names sees them.
+const TControlKeys kKeys;
+
+const TControlKeys& Keys() { return kKeys; }
 
 }  // namespace
 
@@ -302,11 +302,29 @@ void TControl::SetTabStop(bool stop) {
   widget_->setFocusPolicy(static_cast<Qt::FocusPolicy>(stop ? (policy | Qt::TabFocus) : (policy & ~Qt::TabFocus)));
 }
 
+namespace {
+
+// Folded name -> key, and each key's name as first asked for.
+struct TPropertyKeys {
+  std::unordered_map<std::string, int> Keys;
+  std::vector<std::string> Names;
+};
+
+TPropertyKeys& PropertyKeys() {
+  static TPropertyKeys keys;
+  return keys;
+}
+
+}  // namespace
+
 int TControl::PropertyKey(std::string_view propertyName) {
-  static std::unordered_map<std::string, int> keys;
-  auto [it, added] = keys.emplace(UpperAscii(propertyName), static_cast<int>(keys.size()));
+  TPropertyKeys& keys = PropertyKeys();
+  auto [it, added] = keys.Keys.emplace(UpperAscii(propertyName), static_cast<int>(keys.Keys.size()));
+  if (added) keys.Names.emplace_back(propertyName);
   return it->second;
 }
+
+std::vector<std::string> TControl::PropertyKeyNames() { return PropertyKeys().Names; }
 
 const TValue* TControl::StoredValue(int key) const {
   for (const auto& [k, value] : stored_)

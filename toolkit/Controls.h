@@ -9,8 +9,8 @@
 // parent is set.
 //
 // Property values that Qt has no place for are stored sparsely on the
-// control (only what was written); their defaults come from the class's
-// default table in the property bindings.
+// control (only what was written); their defaults come from the stored rows
+// of the class's declaration (PropertyRows.h).
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,6 +26,7 @@
 #include "toolkit/Component.h"
 #include "toolkit/ControlParts.h"
 #include "toolkit/Graphics.h"
+#include "toolkit/PropertyRows.h"
 
 class TControl;
 class TControlLink;
@@ -99,7 +100,10 @@ class TControl : public TComponent {
   TControlParts& Parts() { return parts_; }
 
   // Stored values of properties without a place in Qt, by property key.
+  // The key of a name (ASCII letter case folded); every name asked for is
+  // remembered, and the catalogue refuses one that names no property.
   static int PropertyKey(std::string_view propertyName);
+  static std::vector<std::string> PropertyKeyNames();
   const TValue* StoredValue(int key) const;
   void StoreValue(int key, TValue value);
   int64_t StoredOrdinal(int key, int64_t fallback) const;
@@ -210,3 +214,25 @@ class TPlainControl : public TControl {
  protected:
   bool HasTabOrder() const override;
 };
+
+// The rows of TControl's published properties: every control class's
+// declaration takes those it publishes from here.
+struct TControlRows {
+  TPropRow Name, Tag;  // every component's
+  TPropRow Cursor, Height, HelpContext, Left, Top, Width, HelpKeyword, Hint, AnchorSideBottom, AnchorSideLeft,
+      AnchorSideRight, AnchorSideTop, HelpType;
+  TPropRow DragCursor, ParentBidiMode, ShowHint, Visible, Align, Anchors, BidiMode, BorderSpacing, Constraints,
+      DragKind, DragMode;
+  TPropRow AutoSize, Caption, Text, ClientHeight, ClientWidth, Color, Enabled, ParentShowHint, TabOrder, TabStop,
+      Font, ChildSizing, PopupMenu, Action, FocusControl, ParentFont, ParentColor, DockSite;
+
+  // Name and Tag: what TComponent and TLCLComponent publish.
+  std::vector<TPropRow> Component() const;
+  // The 15 of the ancestor control classes (TWinControl, TCustomEdit, ...).
+  std::vector<TPropRow> AncestorControl() const;
+  // The 26 properties besides the events that every widget class publishes.
+  std::vector<TPropRow> Widget() const;
+};
+const TControlRows& ControlRows();
+// The 4 events every widget class publishes.
+std::vector<std::string_view> WidgetEvents();

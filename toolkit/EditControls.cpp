@@ -8,6 +8,7 @@
 #include <QTextDocument>
 
 #include "toolkit/ClassInfos.h"
+#include "toolkit/PropertyRows.h"
 #include "toolkit/StdCtrls.h"
 
 namespace {
@@ -47,6 +48,42 @@ TEdit::TEdit(TComponent* owner)
     : TControl(owner, ClassInfoOf("TEdit"), new QLineEdit), edit_(static_cast<QLineEdit*>(widget_.data())) {
   SetBounds(0, 0, 80, 23);
   WatchMouseClicks(edit_);
+}
+
+TClassDecl TEdit::Declaration() {
+  using namespace prop;
+  const TControlRows& c = ControlRows();
+  return {
+      .Name = "TEdit",
+      .Parent = "TCustomEdit",
+      .IsControl = true,
+      .Registered = true,
+      .Create = Make<TEdit>(),
+      .Props = Join(c.Widget(), {
+          c.AutoSize, c.Color, c.Enabled, c.ParentFont, c.ParentShowHint, c.TabOrder, c.TabStop, c.Text, c.Action,
+          c.Font, c.PopupMenu,
+          Bool("AutoSelect", Stored(true)),
+          Bool("HideSelection", Stored(true)),
+          Int("MaxLength", "LongInt", &TEdit::MaxLength, &TEdit::SetMaxLength),
+          Bool("NumbersOnly", &TEdit::NumbersOnly, &TEdit::SetNumbersOnly),
+          Bool("ParentColor", Stored(false)),
+          Bool("ReadOnly", &TEdit::ReadOnly, &TEdit::SetReadOnly),
+          Int("TextHintFontColor", "TGraphicsColor", Stored(clGrayText)),
+          Text("TextHint", "TTranslateString", &TEdit::TextHint, &TEdit::SetTextHint),
+          Enum("Alignment", "TAlignment", &TEdit::Alignment),
+          Enum("BorderStyle", "TBorderStyle", Stored("bsSingle")),
+          Enum("CharCase", "TEditCharCase", Stored("ecNormal")),
+          Enum("EchoMode", "TEchoMode", &TEdit::EchoMode),
+          Char("PasswordChar", Stored(0)),
+          Set("TextHintFontStyle", "TFontStyles", Stored("")),
+      }),
+      .Events = Join(WidgetEvents(), {
+          "OnChange", "OnChangeBounds", "OnClick", "OnContextPopup", "OnDblClick", "OnEditingDone", "OnEnter",
+          "OnExit", "OnKeyDown", "OnKeyPress", "OnKeyUp", "OnMouseDown", "OnMouseEnter", "OnMouseLeave",
+          "OnMouseMove", "OnMouseUp", "OnMouseWheel", "OnMouseWheelDown", "OnMouseWheelUp", "OnResize",
+          "OnUTF8KeyPress",
+      }),
+  };
 }
 
 std::string TEdit::GetText() const { return FromQt(kTextKey, edit_->text()); }
@@ -98,6 +135,38 @@ TMemo::TMemo(TComponent* owner)
   memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   WatchMouseClicks(memo_->viewport());
+}
+
+TClassDecl TMemo::Declaration() {
+  using namespace prop;
+  const TControlRows& c = ControlRows();
+  return {
+      .Name = "TMemo",
+      .Parent = "TCustomMemo",
+      .IsControl = true,
+      .Registered = true,
+      .Create = Make<TMemo>(),
+      .Props = Join(c.Widget(), {
+          c.Color, c.Enabled, c.ParentFont, c.ParentShowHint, c.TabOrder, c.TabStop, c.Font, c.PopupMenu,
+          Bool("HideSelection", Stored(true)),
+          Int("MaxLength", "LongInt", Stored(0)),
+          Bool("ParentColor", Stored(false)),
+          Bool("ReadOnly", &TMemo::ReadOnly, &TMemo::SetReadOnly),
+          Bool("WantReturns", Stored(true)),
+          Bool("WantTabs", &TMemo::WantTabs, &TMemo::SetWantTabs),
+          Bool("WordWrap", &TMemo::WordWrap, &TMemo::SetWordWrap),
+          List("Lines", &TMemo::Lines),
+          Enum("Alignment", "TAlignment", Stored("taLeftJustify")),
+          Enum("BorderStyle", "TBorderStyle", Stored("bsSingle")),
+          Enum("CharCase", "TEditCharCase", Stored("ecNormal")),
+          Enum("ScrollBars", "TScrollStyle", Stored("ssNone")),
+      }),
+      .Events = Join(WidgetEvents(), {
+          "OnChange", "OnClick", "OnContextPopup", "OnDblClick", "OnEditingDone", "OnEnter", "OnExit", "OnKeyDown",
+          "OnKeyPress", "OnKeyUp", "OnMouseDown", "OnMouseEnter", "OnMouseLeave", "OnMouseMove", "OnMouseUp",
+          "OnMouseWheel", "OnMouseWheelDown", "OnMouseWheelUp", "OnUTF8KeyPress",
+      }),
+  };
 }
 
 std::string TMemo::GetText() const { return FromQt(kLinesKey, memo_->toPlainText()); }

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "toolkit/ClassInfos.h"
+#include "toolkit/PropertyRows.h"
 #include "toolkit/Exceptions.h"
 #include "toolkit/StdCtrls.h"
 
@@ -141,6 +142,41 @@ TListBox::TListBox(TComponent* owner)
   QObject::connect(list_, &QListWidget::itemSelectionChanged, Link(), [this] { UserSelectionChanged(); });
 }
 
+TClassDecl TListBox::Declaration() {
+  using namespace prop;
+  const TControlRows& c = ControlRows();
+  return {
+      .Name = "TListBox",
+      .Parent = "TCustomListBox",
+      .IsControl = true,
+      .Registered = true,
+      .Create = Make<TListBox>(),
+      .Props = Join(c.Widget(), {
+          c.Color, c.Enabled, c.ParentFont, c.ParentShowHint, c.TabOrder, c.TabStop, c.Font, c.PopupMenu,
+          Bool("ClickOnSelChange", Stored(true)),
+          Int("Columns", "LongInt", Stored(0)),
+          Bool("ExtendedSelect", &TListBox::ExtendedSelect, &TListBox::SetExtendedSelect),
+          Bool("IntegralHeight", Stored(false)),
+          Int("ItemHeight", "LongInt", Stored(0)),
+          Int("ItemIndex", "LongInt", &TListBox::ItemIndex, &TListBox::SetItemIndex),
+          Bool("MultiSelect", &TListBox::MultiSelect, &TListBox::SetMultiSelect),
+          Bool("ParentColor", Stored(false)),
+          Int("ScrollWidth", "LongInt", Stored(0)),
+          Bool("Sorted", &TListBox::Sorted, &TListBox::SetSorted),
+          Int("TopIndex", "LongInt", &TListBox::TopIndex, &TListBox::SetTopIndex),
+          List("Items", &TListBox::Items),
+          Enum("BorderStyle", "TBorderStyle", Stored("bsSingle")),
+          Enum("Style", "TListBoxStyle", Stored("lbStandard")),
+      }),
+      .Events = Join(WidgetEvents(), {
+          "OnChangeBounds", "OnClick", "OnContextPopup", "OnDblClick", "OnDrawItem", "OnEnter", "OnExit",
+          "OnKeyDown", "OnKeyPress", "OnKeyUp", "OnMeasureItem", "OnMouseDown", "OnMouseEnter", "OnMouseLeave",
+          "OnMouseMove", "OnMouseUp", "OnMouseWheel", "OnMouseWheelDown", "OnMouseWheelUp", "OnResize",
+          "OnSelectionChange", "OnShowHint", "OnUTF8KeyPress",
+      }),
+  };
+}
+
 int TListBox::EntryCount() const { return list_->count(); }
 
 std::string TListBox::EntryAt(int index) const {
@@ -242,6 +278,45 @@ TComboBox::TComboBox(TComponent* owner)
   QObject::connect(combo_, &QComboBox::activated, Link(), [this] {
     if (static_cast<TComboWidget*>(combo_)->TakeChoice()) UserClick();
   });
+}
+
+TClassDecl TComboBox::Declaration() {
+  using namespace prop;
+  const TControlRows& c = ControlRows();
+  return {
+      .Name = "TComboBox",
+      .Parent = "TCustomComboBox",
+      .IsControl = true,
+      .Registered = true,
+      .Create = Make<TComboBox>(),
+      .Props = Join(c.Widget(), {
+          c.AutoSize, c.Color, c.Enabled, c.ParentFont, c.ParentShowHint, c.TabOrder, c.TabStop, c.Text, c.Font,
+          c.PopupMenu,
+          Bool("ArrowKeysTraverseList", Stored(true)),
+          Bool("AutoComplete", &TComboBox::AutoComplete, &TComboBox::SetAutoComplete),
+          Bool("AutoDropDown", Stored(false)),
+          Bool("AutoSelect", Stored(true)),
+          Int("DropDownCount", "LongInt", &TComboBox::DropDownCount, &TComboBox::SetDropDownCount),
+          Int("ItemHeight", "LongInt", Stored(0)),
+          Int("ItemIndex", "LongInt", &TComboBox::ItemIndex, &TComboBox::SetItemIndex),
+          Int("ItemWidth", "LongInt", Stored(0)),
+          Int("MaxLength", "LongInt", &TComboBox::MaxLength, &TComboBox::SetMaxLength),
+          Bool("ParentColor", Stored(false)),
+          Bool("ReadOnly", &TComboBox::ReadOnly, &TComboBox::SetReadOnly),
+          Bool("Sorted", &TComboBox::Sorted, &TComboBox::SetSorted),
+          List("Items", &TComboBox::Items),
+          Set("AutoCompleteText", "TComboBoxAutoCompleteText", &TComboBox::AutoCompleteText),
+          Enum("BorderStyle", "TBorderStyle", Stored("bsSingle")),
+          Enum("CharCase", "TEditCharCase", Stored("ecNormal")),
+          Enum("Style", "TComboBoxStyle", Stored("csDropDown")),
+      }),
+      .Events = Join(WidgetEvents(), {
+          "OnChange", "OnChangeBounds", "OnClick", "OnCloseUp", "OnContextPopup", "OnDblClick", "OnDrawItem",
+          "OnDropDown", "OnEditingDone", "OnEnter", "OnExit", "OnGetItems", "OnKeyDown", "OnKeyPress", "OnKeyUp",
+          "OnMeasureItem", "OnMouseDown", "OnMouseEnter", "OnMouseLeave", "OnMouseMove", "OnMouseUp", "OnMouseWheel",
+          "OnMouseWheelDown", "OnMouseWheelUp", "OnSelect", "OnUTF8KeyPress",
+      }),
+  };
 }
 
 std::string TComboBox::GetText() const { return FromQt(kTextKey, combo_->currentText()); }

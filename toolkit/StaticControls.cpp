@@ -4,6 +4,7 @@
 #include <QScrollBar>
 
 #include "toolkit/ClassInfos.h"
+#include "toolkit/PropertyRows.h"
 #include "toolkit/StdCtrls.h"
 
 namespace {
@@ -28,6 +29,32 @@ TLabel::TLabel(TComponent* owner)
   label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   AdjustSize();
   WatchMouseClicks(label_);
+}
+
+TClassDecl TLabel::Declaration() {
+  using namespace prop;
+  const TControlRows& c = ControlRows();
+  return {
+      .Name = "TLabel",
+      .Parent = "TCustomLabel",
+      .IsControl = true,
+      .Registered = true,
+      .Create = Make<TLabel>(),
+      .Props = Join(c.Widget(), {
+          c.AutoSize, c.Color, c.Enabled, c.ParentColor, c.ParentFont, c.ParentShowHint, c.Caption, c.FocusControl,
+          c.Font, c.PopupMenu,
+          Bool("OptimalFill", Stored(false)),
+          Bool("ShowAccelChar", Stored(true)),
+          Bool("Transparent", &TLabel::Transparent, &TLabel::SetTransparent),
+          Bool("WordWrap", &TLabel::WordWrap, &TLabel::SetWordWrap),
+          Enum("Alignment", "TAlignment", &TLabel::Alignment),
+          Enum("Layout", "TTextLayout", &TLabel::Layout),
+      }),
+      .Events = Join(WidgetEvents(), {
+          "OnChangeBounds", "OnClick", "OnContextPopup", "OnDblClick", "OnMouseDown", "OnMouseEnter", "OnMouseLeave",
+          "OnMouseMove", "OnMouseUp", "OnMouseWheel", "OnMouseWheelDown", "OnMouseWheelUp", "OnResize",
+      }),
+  };
 }
 
 std::string TLabel::GetText() const { return FromQt(kCaptionKey, label_->text()); }
@@ -80,6 +107,29 @@ TStaticText::TStaticText(TComponent* owner)
   WatchMouseClicks(label_);
 }
 
+TClassDecl TStaticText::Declaration() {
+  using namespace prop;
+  const TControlRows& c = ControlRows();
+  return {
+      .Name = "TStaticText",
+      .Parent = "TCustomStaticText",
+      .IsControl = true,
+      .Registered = true,
+      .Create = Make<TStaticText>(),
+      .Props = Join(c.Widget(), {
+          c.AutoSize, c.Color, c.ParentColor, c.ParentFont, c.TabOrder, c.TabStop, c.Caption, c.FocusControl, c.Font,
+          Bool("ShowAccelChar", Stored(true)),
+          Bool("Transparent", &TStaticText::Transparent, &TStaticText::SetTransparent),
+          Enum("Alignment", "TAlignment", &TStaticText::Alignment),
+          Enum("BorderStyle", "TStaticBorderStyle", Stored("sbsSunken")),
+      }),
+      .Events = Join(WidgetEvents(), {
+          "OnChangeBounds", "OnClick", "OnContextPopup", "OnDblClick", "OnMouseDown", "OnMouseEnter", "OnMouseLeave",
+          "OnMouseMove", "OnMouseUp", "OnMouseWheel", "OnMouseWheelDown", "OnMouseWheelUp", "OnResize",
+      }),
+  };
+}
+
 std::string TStaticText::GetText() const { return FromQt(kCaptionKey, label_->text()); }
 
 void TStaticText::SetText(const std::string& text) {
@@ -104,6 +154,28 @@ TGroupBox::TGroupBox(TComponent* owner)
   WatchMouseClicks(group_);
 }
 
+TClassDecl TGroupBox::Declaration() {
+  using namespace prop;
+  const TControlRows& c = ControlRows();
+  return {
+      .Name = "TGroupBox",
+      .Parent = "TCustomGroupBox",
+      .IsControl = true,
+      .Registered = true,
+      .Create = Make<TGroupBox>(),
+      .Props = Join(c.Widget(), {
+          c.AutoSize, c.ClientHeight, c.ClientWidth, c.Color, c.DockSite, c.Enabled, c.ParentColor, c.ParentFont,
+          c.ParentShowHint, c.TabOrder, c.TabStop, c.Caption, c.ChildSizing, c.Font, c.PopupMenu,
+      }),
+      .Events = Join(WidgetEvents(), {
+          "OnChangeBounds", "OnClick", "OnContextPopup", "OnDblClick", "OnDockDrop", "OnDockOver", "OnEndDock",
+          "OnEnter", "OnExit", "OnGetSiteInfo", "OnKeyDown", "OnKeyPress", "OnKeyUp", "OnMouseDown", "OnMouseEnter",
+          "OnMouseLeave", "OnMouseMove", "OnMouseUp", "OnMouseWheel", "OnMouseWheelDown", "OnMouseWheelUp",
+          "OnResize", "OnStartDock", "OnUTF8KeyPress", "OnUnDock",
+      }),
+  };
+}
+
 std::string TGroupBox::GetText() const { return FromQt(kCaptionKey, group_->title()); }
 void TGroupBox::SetText(const std::string& text) { group_->setTitle(ToQt(kCaptionKey, text)); }
 
@@ -118,6 +190,32 @@ TScrollBar::TScrollBar(TComponent* owner)
   bar_->setFocusPolicy(Qt::StrongFocus);  // TabStop is on
   SetBounds(0, 0, 121, 17);
   WatchMouseClicks(bar_);
+}
+
+TClassDecl TScrollBar::Declaration() {
+  using namespace prop;
+  const TControlRows& c = ControlRows();
+  return {
+      .Name = "TScrollBar",
+      .Parent = "TCustomScrollBar",
+      .IsControl = true,
+      .Registered = true,
+      .Create = Make<TScrollBar>(),
+      .Props = Join(c.Widget(), {
+          c.Enabled, c.ParentShowHint, c.TabOrder, c.TabStop, c.PopupMenu,
+          Int("LargeChange", "TScrollBarInc", &TScrollBar::LargeChange, &TScrollBar::SetLargeChange),
+          Int("Max", "LongInt", &TScrollBar::Max, &TScrollBar::SetMax),
+          Int("Min", "LongInt", &TScrollBar::Min, &TScrollBar::SetMin),
+          Int("PageSize", "LongInt", Stored(0)),
+          Int("Position", "LongInt", &TScrollBar::Position, &TScrollBar::SetPosition),
+          Int("SmallChange", "TScrollBarInc", &TScrollBar::SmallChange, &TScrollBar::SetSmallChange),
+          Enum("Kind", "TScrollBarKind", &TScrollBar::Kind),
+      }),
+      .Events = Join(WidgetEvents(), {
+          "OnChange", "OnContextPopup", "OnEnter", "OnExit", "OnKeyDown", "OnKeyPress", "OnKeyUp", "OnScroll",
+          "OnUTF8KeyPress",
+      }),
+  };
 }
 
 int TScrollBar::Min() const { return bar_->minimum(); }

@@ -23,6 +23,10 @@
 // is set, and a mouse click that changes nothing (TListBox); a left-button
 // click inside the control, and for a combo box also an item chosen from its
 // drop-down list (all others).
+//
+// Each class's Declaration() (in its *Controls.cpp, beside its accessors)
+// gives the catalogue its name, parent, owner constructor and published
+// properties.
 #include <string>
 #include <vector>
 
@@ -76,6 +80,7 @@ void SortEntries(std::vector<std::string>& entries);
 class TButton : public TControl {
  public:
   explicit TButton(TComponent* owner);
+  static TClassDecl Declaration();
   std::string GetText() const override;
   void SetText(const std::string& text) override;
   bool Default() const;
@@ -93,6 +98,11 @@ class TButton : public TControl {
 class TCheckableControl : public TControl {
  public:
   using TControl::TControl;
+  // The rows of the checked state, for the declarations of the three classes.
+  struct TRows {
+    TPropRow Checked, AllowGrayed, State;
+  };
+  static const TRows& Rows();
   virtual bool Checked() const = 0;
   // Raises the click event when the state changes (radio button: when it becomes checked).
   virtual void SetChecked(bool checked) = 0;
@@ -111,6 +121,7 @@ class TCheckableControl : public TControl {
 class TCheckBox : public TCheckableControl {
  public:
   explicit TCheckBox(TComponent* owner);
+  static TClassDecl Declaration();
   bool Checked() const override;
   void SetChecked(bool checked) override;
   bool AllowGrayed() const override;
@@ -126,6 +137,7 @@ class TCheckBox : public TCheckableControl {
 class TToggleBox : public TCheckableControl {
  public:
   explicit TToggleBox(TComponent* owner);
+  static TClassDecl Declaration();
   bool Checked() const override;
   void SetChecked(bool checked) override;
 
@@ -139,6 +151,7 @@ class TToggleBox : public TCheckableControl {
 class TRadioButton : public TCheckableControl {
  public:
   explicit TRadioButton(TComponent* owner);
+  static TClassDecl Declaration();
   bool Checked() const override;
   void SetChecked(bool checked) override;
   std::string Alignment() const;
@@ -152,6 +165,7 @@ class TRadioButton : public TCheckableControl {
 class TEdit : public TControl {
  public:
   explicit TEdit(TComponent* owner);
+  static TClassDecl Declaration();
   std::string GetText() const override;
   void SetText(const std::string& text) override;
   bool ReadOnly() const;
@@ -177,6 +191,7 @@ class TEdit : public TControl {
 class TMemo : public TControl, private TControlStrings::TOwner {
  public:
   explicit TMemo(TComponent* owner);
+  static TClassDecl Declaration();
   std::string GetText() const override;  // the lines joined by line feeds
   void SetText(const std::string& text) override;
   TStrings* Lines() { return &lines_; }
@@ -207,6 +222,7 @@ class TMemo : public TControl, private TControlStrings::TOwner {
 class TListBox : public TControl, private TControlStrings::TOwner {
  public:
   explicit TListBox(TComponent* owner);
+  static TClassDecl Declaration();
   TStrings* Items() { return &items_; }
   // The selected row (single selection) or the current row (multiple); -1 for none.
   int ItemIndex() const;
@@ -247,6 +263,7 @@ class TListBox : public TControl, private TControlStrings::TOwner {
 class TComboBox : public TControl, private TControlStrings::TOwner {
  public:
   explicit TComboBox(TComponent* owner);
+  static TClassDecl Declaration();
   std::string GetText() const override;  // what the edit field shows
   // Also selects the item of that exact text, if there is one.
   void SetText(const std::string& text) override;
@@ -285,6 +302,7 @@ class TComboBox : public TControl, private TControlStrings::TOwner {
 class TLabel : public TControl {
  public:
   explicit TLabel(TComponent* owner);
+  static TClassDecl Declaration();
   std::string GetText() const override;
   void SetText(const std::string& text) override;
   bool WordWrap() const;
@@ -308,6 +326,7 @@ class TLabel : public TControl {
 class TStaticText : public TControl {
  public:
   explicit TStaticText(TComponent* owner);
+  static TClassDecl Declaration();
   std::string GetText() const override;
   void SetText(const std::string& text) override;
   bool Transparent() const;
@@ -324,6 +343,7 @@ class TStaticText : public TControl {
 class TGroupBox : public TControl {
  public:
   explicit TGroupBox(TComponent* owner);
+  static TClassDecl Declaration();
   std::string GetText() const override;
   void SetText(const std::string& text) override;
 
@@ -335,6 +355,7 @@ class TGroupBox : public TControl {
 class TScrollBar : public TControl {
  public:
   explicit TScrollBar(TComponent* owner);
+  static TClassDecl Declaration();
   int Min() const;
   int Max() const;
   int Position() const;

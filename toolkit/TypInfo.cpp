@@ -52,6 +52,25 @@ std::string OrdinalText(const TValue& value) {
 
 }  // namespace
 
+namespace {
+
+// The toolkit's integer types and how each is stored.
+constexpr std::pair<std::string_view, TOrdType> kIntegerTypes[] = {
+    {"LongInt", TOrdType::otSLong},        {"Integer", TOrdType::otSLong},       {"Byte", TOrdType::otUByte},
+    {"ShortInt", TOrdType::otSByte},       {"SmallInt", TOrdType::otSWord},      {"Word", TOrdType::otUWord},
+    {"Cardinal", TOrdType::otULong},       {"LongWord", TOrdType::otULong},      {"TCursor", TOrdType::otSWord},
+    {"TTabOrder", TOrdType::otSWord},      {"TScrollBarInc", TOrdType::otUWord}, {"TGraphicsColor", TOrdType::otSLong},
+    {"THelpContext", TOrdType::otSLong},   {"TModalResult", TOrdType::otSLong},  {"TBorderWidth", TOrdType::otSLong},
+};
+
+}  // namespace
+
+bool IsIntegerTypeName(std::string_view typeName) {
+  for (const auto& [name, type] : kIntegerTypes)
+    if (name == typeName) return true;
+  return false;
+}
+
 TOrdType OrdTypeOf(TTypeKind kind, std::string_view typeName) {
   switch (kind) {
     case TTypeKind::tkBool:
@@ -67,12 +86,7 @@ TOrdType OrdTypeOf(TTypeKind kind, std::string_view typeName) {
     default:
       return TOrdType::otSQWord;
   }
-  static const std::pair<std::string_view, TOrdType> kWidths[] = {
-      {"Byte", TOrdType::otUByte},          {"ShortInt", TOrdType::otSByte},   {"SmallInt", TOrdType::otSWord},
-      {"TCursor", TOrdType::otSWord},       {"TTabOrder", TOrdType::otSWord},  {"Word", TOrdType::otUWord},
-      {"TScrollBarInc", TOrdType::otUWord}, {"Cardinal", TOrdType::otULong},   {"LongWord", TOrdType::otULong},
-  };
-  for (const auto& [name, type] : kWidths)
+  for (const auto& [name, type] : kIntegerTypes)
     if (name == typeName) return type;
   return TOrdType::otSLong;
 }

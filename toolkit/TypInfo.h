@@ -38,6 +38,8 @@ enum class TOrdType { otSByte, otUByte, otSWord, otUWord, otSLong, otULong, otSQ
 // other integer type), Boolean and Char in a byte, Int64 and QWord whole.
 // Non-ordinal kinds get otSQWord, which cuts nothing.
 TOrdType OrdTypeOf(TTypeKind kind, std::string_view typeName);
+// Whether the toolkit has an integer type of that name (LongInt, Byte, TCursor, ...).
+bool IsIntegerTypeName(std::string_view typeName);
 struct TOrdRange {
   int64_t Min, Max;
 };
@@ -52,6 +54,7 @@ struct TPropInfo {
   std::function<TValue(TComponent&)> Read;
   std::function<void(TComponent&, const TValue&)> Write;  // empty when read-only
   TOrdType OrdType = TOrdType::otSLong;  // ordinal kinds: what SetOrdProp cuts a value to
+  std::string Effect{};  // what writing it does on the window; empty where nobody said
 };
 
 struct TClassInfo;

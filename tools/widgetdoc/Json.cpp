@@ -58,7 +58,7 @@ std::string PropertyLine(const TPropInfo& prop) {
   }
   fields.push_back(Field("set", Quoted(set)));
   fields.push_back(Field("get", Quoted(get)));
-  fields.push_back(Field("effect", "null"));
+  fields.push_back(Field("effect", OrNull(prop.Effect)));
   std::string line = "{";
   for (std::size_t i = 0; i < fields.size(); ++i) line += (i ? ", " : "") + fields[i];
   return line + "}";

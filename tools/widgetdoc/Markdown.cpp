@@ -14,7 +14,6 @@
 #include "Classes.h"
 #include "toolkit/ClassInfos.h"
 #include "toolkit/ClassRegistry.h"
-#include "toolkit/PropertyTables.h"
 #include "widgets/Catalogue.h"
 
 namespace widgetdoc {
@@ -71,55 +70,10 @@ std::string Anchor(std::string_view className) {
   return "#" + anchor;
 }
 
-// The catalogue's tables also group each class's properties by access class;
-// the document derives the access from the kinds. Both must agree, or the
-// document would promise what the server does not do.
-bool AccessAgreesWithGroups(const TClassInfo& cls, const std::vector<const TPropertyGroups*>& groups) {
-  auto group = [&](std::string_view name) -> std::string {
-    for (const TPropertyGroups* g : groups) {
-      if (!g) continue;
-      auto in = [&](const std::vector<std::string_view>& names) {
-        return std::find(names.begin(), names.end(), name) != names.end();
-      };
-      if (in(g->Integer)) return "integer";
-      if (in(g->Text)) return "text";
-      if (in(g->List)) return "list";
-      if (in(g->None)) return "none";
-      if (in(g->Events)) return "events";
-    }
-    return "no group";
-  };
-  bool agrees = true;
-  for (const TPropInfo* prop : cls.Props) {
-    std::string derived;
-    switch (AccessOf(*prop)) {
-      case Access::Integer:
-      case Access::Boolean: derived = "integer"; break;
-      case Access::Text: derived = "text"; break;
-      case Access::List: derived = "list"; break;
-      case Access::None: derived = "none"; break;
-      case Access::Event: derived = "events"; break;
-    }
-    if (derived != group(prop->Name)) {
-      std::cerr << "widgetdoc: " << cls.ClassName << "." << prop->Name << " is of kind " << KindName(prop->Kind)
-                << " (" << derived << ") but stands in the group " << group(prop->Name) << "\n";
-      agrees = false;
-    }
-  }
-  return agrees;
-}
-
 }  // namespace
 
 int WriteMarkdown(std::ostream& out) {
   const auto& widgets = WidgetClasses();
-  bool agrees = true;
-  for (const TClassInfo* cls : widgets) {
-    agrees &= AccessAgreesWithGroups(*cls, {&SharedWidgetProperties(), WidgetAdditions(cls->ClassName)});
-  }
-  agrees &= AccessAgreesWithGroups(ClassInfoOf("TForm1"), {&Form1Properties()});
-  agrees &= AccessAgreesWithGroups(ClassInfoOf("TWinControl"), {&AncestorControlProperties()});
-  if (!agrees) return 1;
   if (!EveryWidgetHasANote()) return 1;
   RegisterWidgetClasses();
   const auto& registered = RegisteredClasses();
