@@ -1,14 +1,17 @@
 // Program entry: initialise the toolkit, create the main window from its
 // stored description, run the event loop, destroy the window at the end.
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <QApplication>
+#include <QTimer>
 #include <cerrno>
 
 #include "app/Form1.h"
 #include "toolkit/Application.h"
 #include "toolkit/FormatSettings.h"
+#include "toolkit/SignalPipe.h"
 
 // A standard descriptor the program was started without would be handed to
 // the first file or socket opened later (the display connection, the log),
@@ -26,8 +29,24 @@ static void HoldStandardDescriptors() {
   }
 }
 
+// SIGTERM, SIGINT or SIGHUP closes the main window the way its close button
+// does (the current client is told "exit", the log ends with "Server
+// deactivated"), and the program ends with status 0 even when the close
+// handler fails (a log that was never opened cannot be closed).
+static void CloseOnSignal() {
+  if (Application && Application->InEvent()) {  // a nested loop: close once the entry is over
+    QTimer::singleShot(0, CloseOnSignal);
+    return;
+  }
+  if (Form1 && Form1->Widget()->close()) return;  // the close ends the loop itself
+  QCoreApplication::exit(0);
+}
+
 int main(int, char** argv) {
   HoldStandardDescriptors();
+  // A pipe or socket whose reader went away (standard error, the log, a
+  // client) then fails the write with EPIPE instead of killing the process.
+  signal(SIGPIPE, SIG_IGN);
   // The program takes no arguments: Qt sees only the program name, so its own
   // settings come from its environment alone (QT_QPA_PLATFORM, DISPLAY).
   int qtArgc = 1;
@@ -38,6 +57,7 @@ int main(int, char** argv) {
 
   TApplication application;
   Form1 = new TForm1();
+  TSignalPipe terminationSignals({SIGTERM, SIGINT, SIGHUP}, CloseOnSignal);
   Form1->Show();
   QApplication::exec();
   delete Form1;

@@ -6,9 +6,26 @@
 #include <QString>
 #include <cstdio>
 
+#include "toolkit/StandardError.h"
+
+TMessageBoxPresenter::~TMessageBoxPresenter() {
+  if (box_) {
+    box_->disconnect();  // its end must not call back into this object
+    delete box_.data();
+  }
+}
+
 void TMessageBoxPresenter::Show(const std::string& title, const std::string& text) {
+  if (box_) {
+    // A flood of errors must not pile up windows (each one costs memory and
+    // makes every later one slower) nor lines on a standard error that may be
+    // full: they are counted and reported once the box closes.
+    ++unshown_;
+    return;
+  }
   // Also on standard error, for a server that runs where nobody sees its screen.
-  std::fprintf(stderr, "%s: %s\n", title.c_str(), text.substr(0, text.find("\r\n\r\n")).c_str());
+  ReportOnStandardError(title + ": " + text.substr(0, text.find("\r\n\r\n")));
+  title_ = title;
   auto* box = new QMessageBox(QMessageBox::Critical, QString::fromUtf8(title.data(), qsizetype(title.size())),
                               QString::fromUtf8(text.data(), qsizetype(text.size())),
                               QMessageBox::Ok | QMessageBox::Cancel);
@@ -16,13 +33,24 @@ void TMessageBoxPresenter::Show(const std::string& title, const std::string& tex
   box->setEscapeButton(QMessageBox::Cancel);
   box->setWindowModality(Qt::ApplicationModal);
   box->setAttribute(Qt::WA_DeleteOnClose);
-  QObject::connect(box, &QMessageBox::finished, [](int result) {
-    if (result == QMessageBox::Cancel) {
-      std::fflush(stdout);
-      ::_exit(0);  // at once: no close handler, no farewell
-    }
-  });
+  QObject::connect(box, &QMessageBox::finished, [this](int result) { Closed(result); });
+  box_ = box;
   box->open();
   box->raise();
   box->activateWindow();
+}
+
+void TMessageBoxPresenter::Closed(int result) {
+  box_ = nullptr;
+  if (unshown_ > 0) ReportOnStandardError(UnshownReport(title_, unshown_));
+  unshown_ = 0;
+  if (result == QMessageBox::Cancel) {
+    std::fflush(stdout);
+    ::_exit(0);  // at once: no close handler, no farewell
+  }
+}
+
+std::string TMessageBoxPresenter::UnshownReport(const std::string& title, std::size_t count) {
+  return title + ": " + std::to_string(count) + (count == 1 ? " more error" : " more errors") +
+         " while the error box was open";
 }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +29,9 @@ constexpr int kDiskWriteProtected = 150;
 constexpr int kDriveNotReady = 152;
 constexpr int kUnknownMediaType = 157;
 constexpr int kHardwareFailure = 162;
+
+// What the file holds is its owner's business alone.
+constexpr mode_t kCreationMode = 0600;
 
 // Blocks SIGPIPE for the lifetime of the object, so that a write to a pipe
 // or socket whose reader has gone fails with EPIPE. A SIGPIPE raised by our
@@ -90,18 +94,63 @@ void TTextFile::AssignFile(std::string fileName) { fileName_ = std::move(fileNam
 void TTextFile::Rewrite() {
   if (fd_ >= 0) {
     // The old handle goes regardless of what close reports; the file is
-    // reopened and emptied below anyway.
+    // reopened and emptied below anyway. Its lock goes with it.
     ::close(fd_);
     fd_ = -1;
   }
+  const int fd = OpenForWriting(fileName_);
+  guardBrokenPipe_ = false;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    const int err = errno;
+    ::close(fd);
+    RaiseInOutError(ErrnoToInOutRes(err));
+  }
+  if (S_ISREG(info.st_mode)) {
+    if (const int res = TakeOver(fd); res != 0) {
+      ::close(fd);
+      RaiseInOutError(res);
+    }
+  }
+  guardBrokenPipe_ = S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode);
+  fd_ = fd;
+}
+
+int TTextFile::OpenForWriting(const std::string& fileName) {
+  // Without O_NONBLOCK, opening a FIFO that nobody reads waits for a reader
+  // for ever; with it, such an open fails at once (ENXIO). The flag is taken
+  // off again, so that writes wait for room as they do on any file.
   int fd;
   do {
-    fd = ::open(fileName_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
+    fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, kCreationMode);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) RaiseInOutError(ErrnoToInOutRes(errno));
-  struct stat info {};
-  guardBrokenPipe_ = ::fstat(fd, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode));
-  fd_ = fd;
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    const int err = errno;
+    ::close(fd);
+    RaiseInOutError(ErrnoToInOutRes(err));
+  }
+  return fd;
+}
+
+int TTextFile::TakeOver(int fd) {
+  // Emptied only once no other process holds it, so that a second server
+  // started in the same directory cannot wipe the log the first one writes.
+  int locked;
+  do {
+    locked = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (locked != 0 && errno == EINTR);
+  // A file system without locks (ENOLCK, EINVAL) keeps the file usable.
+  if (locked != 0 && errno == EWOULDBLOCK) return kAccessDenied;
+  // A file made before, by someone else or under another umask, becomes the
+  // owner's alone; only its owner may change that, so a refusal is no error.
+  (void)::fchmod(fd, kCreationMode);
+  int truncated;
+  do {
+    truncated = ::ftruncate(fd, 0);
+  } while (truncated != 0 && errno == EINTR);
+  return truncated == 0 ? 0 : ErrnoToInOutRes(errno);
 }
 
 void TTextFile::WriteText(std::string_view bytes) {

@@ -4,6 +4,11 @@
 // bytes to the operating system at once (no buffering of our own), Close
 // closes it. I/O failures raise EInOutError with the run-time error texts
 // ("File not found", "Access denied", "Disk Full", "File not open", ...).
+//
+// While open, a regular file is held with an exclusive lock (flock): other
+// processes may read it, but another TTextFile cannot open it ("Access
+// denied") and so cannot empty it. A file it creates is readable and
+// writable by its owner only (0600), and an existing one is made so.
 #include <string>
 #include <string_view>
 
@@ -19,6 +24,9 @@ class TTextFile {
   bool IsOpen() const { return fd_ >= 0; }
 
   // Creates the file or truncates it to length 0; closes it first when open.
+  // Never waits: a FIFO without reader fails ("Invalid drive specified"), a
+  // regular file locked by another process fails ("Access denied") and is
+  // left as it is. Later writes wait for room, even on a FIFO whose reader stalls.
   void Rewrite();
   // Writes all bytes with as few system calls as possible; raises on failure.
   void WriteText(std::string_view bytes);
@@ -37,6 +45,11 @@ class TTextFile {
   static int WriteAllBytes(int fd, std::string_view bytes, bool guardBrokenPipe) noexcept;
 
  private:
+  // Opens for writing without waiting (creating it 0600); raises on failure.
+  static int OpenForWriting(const std::string& fileName);
+  // Locks, restricts and empties an open regular file; returns 0 or the run-time error number.
+  static int TakeOver(int fd);
+
   std::string fileName_;
   int fd_ = -1;
   // Set when the open file is a pipe or socket, where SIGPIPE can strike.

@@ -130,6 +130,9 @@ void ServerProcess::Start() {
 fs::path ServerProcess::LogPath() const { return workDir_ / kLogName; }
 
 std::string ServerProcess::ReadFile(const fs::path& file) const {
+  // Only regular files: opening a FIFO (a log made one by a test) would wait for a writer.
+  std::error_code ignored;
+  if (!fs::is_regular_file(file, ignored)) return {};
   std::ifstream in(file, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
