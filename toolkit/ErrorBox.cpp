@@ -9,10 +9,12 @@
 #include "toolkit/StandardError.h"
 
 TMessageBoxPresenter::~TMessageBoxPresenter() {
-  if (box_) {
-    box_->disconnect();  // its end must not call back into this object
-    delete box_.data();
-  }
+  if (!box_) return;
+  // The program ends with the box open (a signal closed the window): the
+  // box closes now, and the errors it kept from view are told as ever.
+  box_->disconnect();  // its end must not call back into this object
+  delete box_.data();
+  if (unshown_ > 0) ReportOnStandardError(UnshownReport(title_, unshown_));
 }
 
 void TMessageBoxPresenter::Show(const std::string& title, const std::string& text) {

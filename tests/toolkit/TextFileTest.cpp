@@ -120,6 +120,58 @@ TEST_F(TextFileTest, LargeTextIsWrittenWhole) {
   EXPECT_EQ(fs::file_size(path), big.size());
 }
 
+TEST_F(TextFileTest, RewriteLeavesTheFileToItsOwnerOnly) {
+  const mode_t savedMask = umask(022);
+  const std::string created = dir / "created.log";
+  const std::string existing = dir / "existing.log";
+  WriteAll(existing, "x");
+  ASSERT_EQ(chmod(existing.c_str(), 0666), 0);
+  for (const std::string& path : {created, existing}) {
+    TTextFile log;
+    log.AssignFile(path);
+    log.Rewrite();
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u) << path;
+  }
+  umask(savedMask);
+}
+
+// While one object has the file open, no other can open it, so none can empty
+// it; devices are shared freely and keep their modes.
+TEST_F(TextFileTest, AnOpenFileIsHeldAgainstOtherOpenings) {
+  const std::string path = dir / "held.log";
+  file.AssignFile(path);
+  file.Rewrite();
+  file.WriteText("kept");
+
+  TTextFile other;
+  other.AssignFile(path);
+  EInOutError refused = CatchInOutError([&] { other.Rewrite(); });
+  EXPECT_EQ(refused.Message(), "Access denied");
+  EXPECT_EQ(refused.ErrorCode(), 5);
+  EXPECT_FALSE(other.IsOpen());
+  EXPECT_EQ(ReadAll(path), "kept");
+  file.WriteText(" and more");
+  EXPECT_EQ(ReadAll(path), "kept and more") << "the holder writes on where it was";
+
+  file.Close();
+  other.Rewrite();
+  EXPECT_EQ(ReadAll(path), "");
+
+  struct stat before {};
+  ASSERT_EQ(stat("/dev/null", &before), 0);
+  TTextFile null1, null2;
+  null1.AssignFile("/dev/null");
+  null2.AssignFile("/dev/null");
+  null1.Rewrite();
+  null2.Rewrite();
+  EXPECT_TRUE(null1.IsOpen() && null2.IsOpen());
+  struct stat after {};
+  ASSERT_EQ(stat("/dev/null", &after), 0);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+}
+
 TEST_F(TextFileTest, RewriteWhileOpenStartsTheFileEmptyAgain) {
   const std::string path = dir / "twice.log";
   file.AssignFile(path);
@@ -226,7 +278,14 @@ INSTANTIATE_TEST_SUITE_P(
                           fs::create_directory(d / "sub");
                           return d / "sub";
                         },
-                        "Access denied", 5}),
+                        "Access denied", 5},
+        // Opening it for writing would wait for a reader for ever.
+        OpenFailureCase{"FIFO without reader",
+                        [](const TempDir& d) {
+                          mkfifo((d / "fifo").c_str(), 0600);
+                          return d / "fifo";
+                        },
+                        "Invalid drive specified", 15}),
     [](const ::testing::TestParamInfo<OpenFailureCase>& info) {
       std::string name = info.param.title;
       for (char& ch : name)
