@@ -19,6 +19,7 @@
 #include "harness/Printable.h"
 #include "harness/PreludedServer.h"
 #include "harness/ProcessFacts.h"
+#include "harness/ScratchDir.h"
 #include "harness/ServerFixture.h"
 #include "harness/XDisplay.h"
 
@@ -29,31 +30,6 @@ namespace fs = std::filesystem;
 
 const std::string kFailingSet = "set Form1 Left=abc";  // "OK", then the error box
 const std::string kInvalidInteger = "tobrel: \"abc\" is an invalid integer.\n";
-
-// A directory of the test's own for FIFOs and working directories.
-class Scratch {
- public:
-  Scratch() {
-    char pattern[] = "/tmp/tobrel-e2e-env-XXXXXX";
-    path_ = ::mkdtemp(pattern);
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  fs::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  fs::path path_;
-};
-
-// Keeps the files of a server in a failed test and prints them.
-void DescribeOnFailure(ServerProcess& server) {
-  if (!::testing::Test::HasFailure()) return;
-  server.KeepFiles();
-  if (server.IsRunning()) Screenshot(server.FilesDir() / "screen.png");
-  server.Describe(std::cerr);
-}
 
 // The server's standard error is a FIFO held by the test.
 class StandardError : public ::testing::Test {
@@ -81,7 +57,7 @@ class StandardError : public ::testing::Test {
     EXPECT_TRUE(client_.ExpectBytes("Left=682\r\n")) << "the server stopped serving after the error";
   }
 
-  Scratch scratch_;
+  ScratchDir scratch_;
   Fifo stderr_{scratch_ / "stderr"};
   std::unique_ptr<PreludedServer> server_;
   Client client_;
@@ -133,7 +109,7 @@ void ExpectLogNotOpened(ServerProcess& server, const std::string& message, bool 
 }
 
 TEST(LogFile, FifoWithoutReaderIsReportedInsteadOfHangingTheServer) {
-  Scratch scratch;
+  ScratchDir scratch;
   fs::create_directory(scratch / "cwd");
   Fifo log(scratch / "cwd" / "tobrel.log");
   ServerProcess server(scratch / "cwd");
@@ -146,7 +122,7 @@ TEST(LogFile, FifoWithoutReaderIsReportedInsteadOfHangingTheServer) {
 }
 
 TEST(LogFile, FifoWithReaderReceivesTheLog) {
-  Scratch scratch;
+  ScratchDir scratch;
   fs::create_directory(scratch / "cwd");
   Fifo log(scratch / "cwd" / "tobrel.log");
   ASSERT_TRUE(log.OpenReader());
@@ -200,7 +176,7 @@ void PrintTo(const ModeCase& c, std::ostream* out) { *out << c.label; }
 class LogMode : public ::testing::TestWithParam<ModeCase> {};
 
 TEST_P(LogMode, IsReadAndWrittenByItsOwnerOnly) {
-  Scratch scratch;
+  ScratchDir scratch;
   const fs::path cwd = scratch / "cwd";
   fs::create_directory(cwd);
   if (GetParam().existingMode >= 0) {

@@ -17,6 +17,7 @@
 #include "harness/Fifo.h"
 #include "harness/Printable.h"
 #include "harness/PreludedServer.h"
+#include "harness/ScratchDir.h"
 #include "harness/ServerFixture.h"
 #include "harness/XDisplay.h"
 
@@ -24,30 +25,6 @@ namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-void DescribeOnFailure(ServerProcess& server) {
-  if (!::testing::Test::HasFailure()) return;
-  server.KeepFiles();
-  if (server.IsRunning()) Screenshot(server.FilesDir() / "screen.png");
-  server.Describe(std::cerr);
-}
-
-// A directory of the test's own, removed at the end.
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/tobrel-e2e-signal-XXXXXX";
-    path_ = ::mkdtemp(pattern);
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 ::testing::AssertionResult ExitedWithZero(ServerProcess& server) {
   auto status = server.WaitForExit();
@@ -100,7 +77,7 @@ TEST_F(SignalWithErrorBox, ClosesAsUsual) {
 // The close handler raises when the log was never opened ("File not open");
 // the close that a signal started ends the server all the same.
 TEST(SignalClose, EndsWithZeroEvenWhenTheCloseHandlerFails) {
-  TempDir dir;
+  ScratchDir dir;
   fs::create_directory(dir.Path() / "tobrel.log");  // opening the log fails: "Access denied"
   ServerProcess server(dir.Path());
   ASSERT_TRUE(server.WaitForLog([&](const auto&) { return server.StderrText().find("Access denied.") != std::string::npos; },
@@ -118,7 +95,7 @@ TEST(SignalClose, EndsWithZeroEvenWhenTheCloseHandlerFails) {
 // The close hangs in writing "Server deactivated" to a log that is a FIFO
 // whose reader has stopped reading; a second signal ends the server at once.
 TEST(SignalClose, SecondSignalEndsTheServerAtOnce) {
-  TempDir dir;
+  ScratchDir dir;
   Fifo log(dir.Path() / "tobrel.log");
   ASSERT_TRUE(log.OpenReader());
   ServerProcess server(dir.Path());

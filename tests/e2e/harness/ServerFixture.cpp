@@ -14,10 +14,14 @@ void ServerTest::SetUp() {
 }
 
 void ServerTest::TearDown() {
-  if (!server_ || !HasFailure()) return;
-  server_->KeepFiles();
-  if (server_->IsRunning()) Screenshot(server_->FilesDir() / "screen.png");
-  server_->Describe(std::cerr);
+  if (server_) DescribeOnFailure(*server_);
+}
+
+void DescribeOnFailure(ServerProcess& server) {
+  if (!::testing::Test::HasFailure()) return;
+  server.KeepFiles();
+  if (server.IsRunning()) Screenshot(server.FilesDir() / "screen.png");
+  server.Describe(std::cerr);
 }
 
 ::testing::AssertionResult ServerTest::ConnectFirst(Client& client) {

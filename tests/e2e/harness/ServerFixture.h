@@ -28,4 +28,8 @@ class ServerTest : public ::testing::Test {
 
 extern const std::string kGreeting;  // "Tobrel Ready\r\n"
 
+// When the running test has failed: keeps the server's files, takes a
+// screenshot while it runs, and prints its log, standard output and error.
+void DescribeOnFailure(ServerProcess& server);
+
 }  // namespace e2e
