@@ -7,9 +7,13 @@
 #include <cerrno>
 #include <clocale>
 #include <cstring>
+#include <utility>
 
+#include "cli/Catalogue.h"
+#include "cli/Completion.h"
 #include "cli/Connection.h"
 #include "cli/Errors.h"
+#include "cli/InstructionCheck.h"
 #include "cli/InteractiveOutput.h"
 #include "cli/LineEditor.h"
 #include "cli/Protocol.h"
@@ -62,20 +66,32 @@ int RunInteractive(const Options& options) {
     }
   };
 
-  LineEditor editor(kPrompt, DefaultHistoryFile(), waitForKey);
+  KnownWidgets widgets(Catalogue::BuiltIn());
+  auto complete = [&widgets](std::string_view beforeCursor) { return Complete(beforeCursor, widgets); };
+  LineEditor editor(kPrompt, DefaultHistoryFile(), waitForKey, complete);
   InteractiveOutput output(editor);
   Session conversation(connection, output, Timing{options.replyTimeout, options.quietTime});
   session = &conversation;
 
+  const bool check = options.check.value_or(true);
+  bool hinted = false;
   bool quitSent = false;
   while (!conversation.Closed()) {
     const std::optional<std::string> line = editor.ReadLine();
     if (!line) break;
     if (TrimInstruction(*line).empty()) continue;
     editor.AddHistory(*line);
-    quitSent = ExpectsReply(*line) == Outcome::kQuit;
+    const PreparedLine prepared = PrepareLine(*line, check, widgets);
+    if (prepared.refusal) {
+      output.Remark("not sent: " + *prepared.refusal);
+      if (!std::exchange(hinted, true)) output.Remark(std::string("(a line that begins with ") + kUncheckedMark +
+                                                      " is sent unchecked, without the " + kUncheckedMark + ")");
+      continue;
+    }
+    quitSent = ExpectsReply(prepared.instruction) == Outcome::kQuit;
     try {
-      conversation.Exchange(*line);
+      conversation.Exchange(prepared.instruction);
+      widgets.Learn(prepared.instruction, conversation.LastReply());
     } catch (const CliError& e) {
       // A missing reply or an overlong line spoils only this line.
       if (e.Code() != ExitCode::kTimeout && e.Code() != ExitCode::kInput) throw;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,13 +16,18 @@ namespace tobrel::cli {
 namespace {
 
 constexpr int kHistoryLines = 1000;
+// A list of completions is wrapped before this column.
+constexpr std::size_t kListWidth = 78;
 // Back to the start of the line and erase it.
 constexpr const char* kClearLine = "\r\033[K";
 
 }  // namespace
 
-LineEditor::LineEditor(const std::string& prompt, std::string historyFile, Waiter waitForKey)
-    : prompt_(prompt), historyFile_(std::move(historyFile)), waitForKey_(std::move(waitForKey)) {
+LineEditor::LineEditor(const std::string& prompt, std::string historyFile, Waiter waitForKey, Completer complete)
+    : prompt_(prompt),
+      historyFile_(std::move(historyFile)),
+      waitForKey_(std::move(waitForKey)),
+      complete_(std::move(complete)) {
   HistEvent event;
   history_ = ::history_init();
   ::history(history_, &event, H_SETSIZE, kHistoryLines);
@@ -35,6 +41,10 @@ LineEditor::LineEditor(const std::string& prompt, std::string historyFile, Waite
   ::el_set(el_, EL_PROMPT, &LineEditor::Prompt);
   ::el_set(el_, EL_HIST, ::history, history_);
   ::el_set(el_, EL_GETCFN, &LineEditor::GetChar);
+  if (complete_) {
+    ::el_set(el_, EL_ADDFN, "tobrel-complete", "complete the word before the cursor", &LineEditor::CompleteKey);
+    ::el_set(el_, EL_BIND, "^I", "tobrel-complete", nullptr);
+  }
   ::el_source(el_, nullptr);  // the user's ~/.editrc, if there is one
 }
 
@@ -109,6 +119,51 @@ int LineEditor::NextChar(wchar_t* c) {
     }
     *c = wide;
     return 1;
+  }
+}
+
+unsigned char LineEditor::CompleteKey(editline* el, int) {
+  void* self = nullptr;
+  ::el_get(el, EL_CLIENTDATA, &self);
+  return static_cast<LineEditor*>(self)->CompleteWord();
+}
+
+// libedit's key function: says how to redraw. Called from C, so nothing may
+// be thrown out of it.
+unsigned char LineEditor::CompleteWord() {
+  try {
+    const LineInfo* line = ::el_line(el_);
+    const std::string before(line->buffer, static_cast<std::size_t>(line->cursor - line->buffer));
+    const Completion completion = complete_(before);
+    const std::string word = before.substr(completion.wordStart);
+    const bool ascii = std::all_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (completion.candidates.empty() || !ascii) return CC_REFRESH_BEEP;
+
+    std::string replacement = completion.candidates.size() == 1 ? completion.candidates[0] + completion.suffix
+                                                                 : CommonBeginning(completion.candidates);
+    if (replacement.size() > word.size()) {
+      // The word as the catalogue spells it: letter case may change.
+      ::el_deletestr(el_, static_cast<int>(word.size()));
+      ::el_insertstr(el_, replacement.c_str());
+      return CC_REFRESH;
+    }
+    if (completion.candidates.size() == 1) return CC_NORM;  // complete already
+    std::string list = "\n";
+    std::size_t column = 0;
+    for (const std::string& candidate : completion.candidates) {
+      if (column > 0 && column + candidate.size() + 2 > kListWidth) {
+        list += "\n";
+        column = 0;
+      }
+      list += candidate + "  ";
+      column += candidate.size() + 2;
+    }
+    list += "\n";
+    std::fputs(list.c_str(), stdout);
+    std::fflush(stdout);
+    return CC_REDISPLAY;
+  } catch (...) {
+    return CC_ERROR;
   }
 }
 

@@ -4,6 +4,9 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "cli/Completion.h"
 
 // libedit's types, kept out of the users of this header.
 struct editline;
@@ -17,13 +20,19 @@ namespace tobrel::cli {
 // returns true once the terminal has input, or false to end the input (the
 // server has gone). Text printed meanwhile appears above the prompt, which is
 // drawn again below it with what the user had typed so far.
+//
+// The Tab key completes the word before the cursor with what the completer
+// offers: the one candidate, or what all candidates begin with, or else a
+// list of them below the line.
 class LineEditor {
  public:
   using Waiter = std::function<bool(int terminalFd)>;
+  // The completions of the word that ends the text (the line up to the cursor).
+  using Completer = std::function<Completion(std::string_view beforeCursor)>;
 
   // The history is read from historyFile and written back after each line; an
   // empty name keeps no history file.
-  LineEditor(const std::string& prompt, std::string historyFile, Waiter waitForKey);
+  LineEditor(const std::string& prompt, std::string historyFile, Waiter waitForKey, Completer complete = {});
   ~LineEditor();
   LineEditor(const LineEditor&) = delete;
   LineEditor& operator=(const LineEditor&) = delete;
@@ -42,10 +51,13 @@ class LineEditor {
   static const char* Prompt(editline* el);
   static int GetChar(editline* el, wchar_t* c);
   int NextChar(wchar_t* c);
+  static unsigned char CompleteKey(editline* el, int key);
+  unsigned char CompleteWord();
 
   std::string prompt_;
   std::string historyFile_;
   Waiter waitForKey_;
+  Completer complete_;
   editline* el_ = nullptr;
   history* history_ = nullptr;
   bool prompting_ = false;

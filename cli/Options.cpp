@@ -89,6 +89,25 @@ const FlagOption kFlagOptions[] = {
     {"--list", 0, &Options::list},
 };
 
+// Options that set an optional switch on or off.
+struct SwitchOption {
+  const char* longName;
+  std::optional<bool> Options::*value;
+  bool setting;
+};
+
+const SwitchOption kSwitchOptions[] = {
+    {"--check", &Options::check, true},
+    {"--no-check", &Options::check, false},
+};
+
+const SwitchOption* FindSwitch(const std::string& arg) {
+  for (const auto& o : kSwitchOptions) {
+    if (arg == o.longName) return &o;
+  }
+  return nullptr;
+}
+
 const FlagOption* FindFlag(const std::string& arg) {
   for (const auto& o : kFlagOptions) {
     if (arg == o.longName || (o.shortName != 0 && arg.size() == 2 && arg[0] == '-' && arg[1] == o.shortName)) {
@@ -102,6 +121,7 @@ const FlagOption* FindFlag(const std::string& arg) {
 void CheckReplayOptions(const Options& o) {
   if (o.replayFile) {
     if (o.scriptFile) Fail("--replay and --file do not go together: a replay sends the instructions of the log");
+    if (o.check) Fail("--check and --no-check do not go with --replay: a replay sends what the log holds, unchecked");
     return;
   }
   if (o.stopAt) Fail("--stop-at needs --replay FILE");
@@ -134,6 +154,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
       options.*(flag->flag) = true;
       continue;
     }
+    if (const SwitchOption* option = FindSwitch(arg)) {
+      options.*(option->value) = option->setting;
+      continue;
+    }
     std::string name = arg;
     std::optional<std::string> value;
     const ValueOption* option = nullptr;
@@ -150,7 +174,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
     } else {
       Fail("unexpected argument '" + arg + "' (a script is given with -f FILE)");
     }
-    if (!option && FindFlag(name)) Fail("option " + name + " takes no value");
+    if (!option && (FindFlag(name) || FindSwitch(name))) Fail("option " + name + " takes no value");
     if (!option) Fail("unknown option '" + name + "'");
     if (!value) {
       if (i + 1 >= args.size()) Fail("option " + name + " needs a value");
@@ -182,6 +206,10 @@ std::string UsageText() {
          "                          have arrived in all\n"
          "      --events-timeout MS give up waiting for them after MS milliseconds\n"
          "                          (default: wait as long as it takes)\n"
+         "      --check             check each instruction against the widget catalogue\n"
+         "                          before sending it (the default at the prompt)\n"
+         "      --no-check          send every instruction unchecked (the default in a\n"
+         "                          script)\n"
          "\n"
          "      --replay LOG        send the instructions that a server received, read\n"
          "                          from its log LOG ('-': standard input), again\n"

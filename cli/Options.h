@@ -23,6 +23,8 @@ struct Options {
   std::chrono::milliseconds quietTime{300};
   std::size_t events = 0;
   std::optional<std::chrono::milliseconds> eventsTimeout;  // none: wait as long as it takes
+  // Checks before sending; none: at the prompt yes, in a script no.
+  std::optional<bool> check;
   // Replay of a server's log ("-" for standard input).
   std::optional<std::string> replayFile;
   std::optional<std::size_t> stopAt;  // stop before this instruction, counted from 1

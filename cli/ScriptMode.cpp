@@ -2,8 +2,10 @@
 
 #include <cstdio>
 
+#include "cli/Catalogue.h"
 #include "cli/Connection.h"
 #include "cli/Errors.h"
+#include "cli/InstructionCheck.h"
 #include "cli/ScriptOutput.h"
 #include "cli/ScriptSource.h"
 #include "cli/Session.h"
@@ -17,7 +19,18 @@ int RunScript(const Options& options) {
   ScriptOutput output(stdout, stderr);
   Session session(connection, output, Timing{options.replyTimeout, options.quietTime});
 
-  while (auto instruction = script.NextInstruction()) session.Exchange(*instruction);
+  // A script sends what it says unless checks are asked for: scripts that
+  // send a wrong instruction on purpose keep working.
+  const bool check = options.check.value_or(false);
+  KnownWidgets widgets(Catalogue::BuiltIn());
+  while (auto line = script.NextInstruction()) {
+    const PreparedLine prepared = PrepareLine(*line, check, widgets);
+    if (prepared.refusal) {
+      throw CliError(ExitCode::kInput, "line " + std::to_string(script.Line()) + " not sent: " + *prepared.refusal);
+    }
+    session.Exchange(prepared.instruction);
+    widgets.Learn(prepared.instruction, session.LastReply());
+  }
 
   if (options.events > 0) {
     session.WaitForEvents(options.events, options.eventsTimeout);

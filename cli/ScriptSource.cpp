@@ -19,6 +19,7 @@ ScriptSource::ScriptSource(const std::string& path) : path_(path), in_(&std::cin
 std::optional<std::string> ScriptSource::NextInstruction() {
   std::string line;
   while (std::getline(*in_, line)) {
+    ++line_;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (TrimInstruction(line).empty() || line.front() == '#') continue;
     return line;

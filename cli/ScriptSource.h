@@ -19,8 +19,11 @@ class ScriptSource {
   explicit ScriptSource(const std::string& path);
 
   std::optional<std::string> NextInstruction();
+  // The line of the script that the last instruction came from, from 1.
+  std::size_t Line() const { return line_; }
 
  private:
+  std::size_t line_ = 0;
   std::string path_;
   std::ifstream file_;
   std::istream* in_;

@@ -42,6 +42,7 @@ void Session::Exchange(std::string_view instruction) {
   StopAwaiting();  // an earlier exchange may have ended in a time-out
   if (outcome != Outcome::kNoReply) Await(instruction);
   replied_ = false;
+  lastReply_.reset();
   connection_.Send(instruction);
   const auto start = Clock::now();
   auto replied = [this] { return replied_; };
@@ -163,6 +164,7 @@ void Session::Dispatch() {
       case Message::Kind::kReply:
         if (awaiting_) {
           replied_ = true;
+          lastReply_ = m.text;
           StopAwaiting();
           sink_.OnReply(m.text);
         } else {

@@ -70,6 +70,9 @@ class Session {
   int QuietDueInMs() const;
   void OnQuiet();
 
+  // The reply that the last Exchange got; nothing when it got none.
+  const std::optional<std::string>& LastReply() const { return lastReply_; }
+
   bool Closed() const { return closed_; }
   bool Greeted() const { return greeted_; }
   bool SaidFarewell() const { return farewell_; }
@@ -94,6 +97,7 @@ class Session {
   Clock::time_point lastData_{};
   bool awaiting_ = false;
   bool replied_ = false;
+  std::optional<std::string> lastReply_;
   bool greeted_ = false;
   bool farewell_ = false;
   bool closed_ = false;

@@ -36,6 +36,13 @@ TEST(Options, Defaults) {
   EXPECT_FALSE(o.withQuit);
   EXPECT_EQ(o.pace, Pace::kAnswers);
   EXPECT_FALSE(o.list);
+  EXPECT_FALSE(o.check);
+}
+
+TEST(Options, CheckSwitch) {
+  EXPECT_EQ(Parse({"--check"}).check, true);
+  EXPECT_EQ(Parse({"--no-check"}).check, false);
+  EXPECT_EQ(Parse({"--no-check", "--check"}).check, true);
 }
 
 TEST(Options, EveryOptionInItsSpellings) {
@@ -104,13 +111,15 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"WithQuitWithoutReplay", {"--with-quit"}, "--with-quit needs --replay"},
                       BadCase{"PaceWithoutReplay", {"--pace", "log"}, "--pace needs --replay"},
                       BadCase{"ListWithoutReplay", {"--list"}, "--list needs --replay"},
+                      BadCase{"CheckWithReplay", {"--replay", "a.log", "--check"}, "do not go with --replay"},
+                      BadCase{"SwitchWithAValue", {"--check=yes"}, "--check takes no value"},
                       BadCase{"FlagWithAValue", {"--replay", "a.log", "--list=yes"}, "--list takes no value"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(Options, UsageNamesEveryOptionAndTheExitStatuses) {
   const std::string usage = UsageText();
   for (const char* option : {"--file", "--host", "--port", "--timeout", "--quiet-time", "--events",
-                             "--events-timeout", "--replay", "--stop-at", "--with-quit", "--pace", "--list",
+                             "--events-timeout", "--replay", "--stop-at", "--with-quit", "--pace", "--list", "--check", "--no-check",
                              "--help", "--version", "Exit status"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
