@@ -47,6 +47,14 @@ std::string QuoteString(std::string_view text, char quote) {
   return out;
 }
 
+size_t CommaTextItemSize(std::string_view item) {
+  if (!NeedsQuoting(item)) return item.size();
+  size_t quotes = 0;
+  for (char c : item)
+    if (c == kQuote) ++quotes;
+  return item.size() + quotes + 2;
+}
+
 std::string GetCommaText(const TStrings& list) {
   std::string result;
   const int count = list.Count();

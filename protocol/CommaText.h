@@ -11,5 +11,8 @@
 std::string QuoteString(std::string_view text, char quote);
 // The list as comma-text; the list is not changed.
 std::string GetCommaText(const TStrings& list);
+// The number of bytes that one item takes in a comma-text, without its
+// delimiter: quoted (and its quotes doubled) when it holds a break character.
+size_t CommaTextItemSize(std::string_view item);
 // Empties `list`, then appends the items decoded from `text`.
 void SetCommaText(TStringList& list, std::string_view text);

@@ -64,7 +64,26 @@ void LogWrongProperty(const TStringList& parts) { LogMsg("Wrong property: " + Ge
 // neither written with the scratch list nor read as one: it is logged and skipped.
 void LogNotAStringList(const std::string& propertyName) { LogMsg("Not a string list: " + propertyName); }
 
+// The size of a get reply, counted item by item as the items are read, so
+// that a reply past the bound is never built.
+class TReplySize {
+ public:
+  // Counts item `index` as it will be sent (with the delimiter before it);
+  // raises EReplyTooLarge when the reply would pass the bound.
+  void Add(int index, const std::string& item) {
+    const size_t added = CommaTextItemSize(item) + (index > 0 ? 1 : 0);
+    if (added > kMaxReplySize - size_) throw EReplyTooLarge();
+    size_ += added;
+  }
+
+ private:
+  size_t size_ = 0;
+};
+
 }  // namespace
+
+EReplyTooLarge::EReplyTooLarge()
+    : Exception("Reply too large (more than " + std::to_string(kMaxReplySize) + " bytes)") {}
 
 TStepResult ApplyPropertyList(TComponent& target, std::string_view token, TStringList& scratch) {
   LogMsg("properties: " + std::string(token));
@@ -109,13 +128,16 @@ std::optional<std::string> ReadPropertyList(TComponent& target, std::string_view
   TStringList items;
   const int count = SplitString(token, ',', items);
   TStringList parts;
+  TReplySize replySize;
   for (int i = 0; i < count; ++i) {
     const std::string name = items[i];
     LogItem(i, name);
 
+    // The item as it will be sent: name=value, or the name as written.
+    std::string item = name;
     if (const TPropInfo* published = GetPropInfo(target, name)) {
       LogMsg("isPublishedProp");
-      items.Put(i, name + "=" + ReadPublished(target, *published));
+      item = name + "=" + ReadPublished(target, *published);
     } else {
       LogMsg("no Published");
       if (SplitString(name, '.', parts) != 2) {
@@ -126,11 +148,13 @@ std::optional<std::string> ReadPropertyList(TComponent& target, std::string_view
       const TPropInfo& prop = FindPropInfo(target, parts[0]);
       if (parts[1] == kCommaTextSuffix) {
         if (TStrings* list = HeldStringList(target, prop))
-          items.Put(i, name + "=" + GetCommaText(*list));
+          item = name + "=" + GetCommaText(*list);
         else
           LogNotAStringList(parts[0]);
       }
     }
+    replySize.Add(i, item);
+    items.Put(i, std::move(item));
     // The message text is literally "sl[i] "; no index is filled in.
     LogMsg("sl[i] " + items[i]);
   }

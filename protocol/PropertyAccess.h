@@ -9,11 +9,26 @@
 #include <string_view>
 
 #include "toolkit/Component.h"
+#include "toolkit/Exceptions.h"
 #include "toolkit/StringList.h"
 
 enum class TStepResult { Completed, Abandoned };
 
+// The most bytes a get reply may hold before its CR LF, counted as sent (the
+// items encoded as comma-text). Without a bound, a short instruction that
+// names a long property many times would build a reply, and a log, of
+// gigabytes.
+constexpr size_t kMaxReplySize = 16 * 1024 * 1024;
+
+// A get whose reply would pass kMaxReplySize.
+class EReplyTooLarge : public Exception {
+ public:
+  EReplyTooLarge();
+};
+
 // create/set: applies "name=value" items in order; `scratch` carries decoded string-list values.
 TStepResult ApplyPropertyList(TComponent& target, std::string_view token, TStringList& scratch);
-// get: the reply text (comma-text of the name=value items, no line end), or nullopt when abandoned.
+// get: the reply text (comma-text of the name=value items, no line end), or
+// nullopt when abandoned. Raises EReplyTooLarge, before the item that would
+// pass the bound is kept or logged as read.
 std::optional<std::string> ReadPropertyList(TComponent& target, std::string_view token);

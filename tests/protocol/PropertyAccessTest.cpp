@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "FakeComponent.h"
@@ -389,6 +391,95 @@ TEST(ReadPropertyList, UnknownDottedPropertyRaisesTheErrorOfFind) {
   EXPECT_EQ(log.Messages(), (Lines{"properties: Left,Foo.CommaText", "properties[0]: Left", "isPublishedProp",
                                    "sl[i] Left=0", "properties[1]: Foo.CommaText", "no Published",
                                    "Property: Foo,CommaText"}));
+}
+
+// ------------------------------------------------------------- reply bound
+
+// A get reply at the bound and one byte past it. `fill` gives the target its
+// values with `pad` ordinary bytes in the last item's value, each of which
+// adds exactly one byte to the encoded reply.
+struct BoundCase {
+  const char* title;
+  std::string token;
+  std::function<void(TFakeControl&, size_t pad)> fill;
+  Lines lastItemLog;  // the last item's lines before its "sl[i] " line
+};
+
+// Failures name the case by its title.
+void PrintTo(const BoundCase& c, std::ostream* os) { *os << c.title; }
+
+class ReplyBoundTest : public ::testing::TestWithParam<BoundCase> {};
+
+size_t Count(const Lines& lines, std::string_view prefix) {
+  return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+}
+
+TEST_P(ReplyBoundTest, ExactlyTheBoundIsSentOneByteMoreStops) {
+  const BoundCase& c = GetParam();
+  LogCapture log;
+  TFakeControl small;
+  c.fill(small, 0);
+  const auto unpadded = ReadPropertyList(small, c.token);
+  ASSERT_TRUE(unpadded) << c.title;
+  const size_t pad = kMaxReplySize - unpadded->size();
+
+  TFakeControl atBound;
+  c.fill(atBound, pad);
+  const auto reply = ReadPropertyList(atBound, c.token);
+  ASSERT_TRUE(reply) << c.title;
+  EXPECT_EQ(reply->size(), kMaxReplySize) << c.title;
+
+  TFakeControl past;
+  c.fill(past, pad + 1);
+  log.Clear();
+  ExpectRaises<EReplyTooLarge>([&] { ReadPropertyList(past, c.token); },
+                               "Reply too large (more than 16777216 bytes)", c.title);
+  // The item that would pass the bound is read but neither kept nor logged as read.
+  const Lines messages = log.Messages();
+  const size_t items = Count(messages, "properties[");
+  EXPECT_EQ(Count(messages, "sl[i] "), items - 1) << c.title;
+  ASSERT_GE(messages.size(), c.lastItemLog.size()) << c.title;
+  EXPECT_EQ(Lines(messages.end() - c.lastItemLog.size(), messages.end()), c.lastItemLog) << c.title;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bound, ReplyBoundTest,
+    ::testing::Values(
+        BoundCase{"one plain item", "Caption", [](TFakeControl& t, size_t pad) { t.Caption.assign(pad, 'x'); },
+                  {"properties[0]: Caption", "isPublishedProp"}},
+        BoundCase{"delimiters between items count",
+                  "Left,Hint,Caption",
+                  [](TFakeControl& t, size_t pad) {
+                    t.Hint = "tip";
+                    t.Caption.assign(pad, 'x');
+                  },
+                  {"properties[2]: Caption", "isPublishedProp"}},
+        BoundCase{"quotes around an item and doubled quotes count", "Left,Caption",
+                  [](TFakeControl& t, size_t pad) { t.Caption = "say \"hi\" " + std::string(pad, 'x'); },
+                  {"properties[1]: Caption", "isPublishedProp"}},
+        BoundCase{"a string list counts as encoded twice", "Visible,Items.CommaText",
+                  [](TFakeControl& t, size_t pad) {
+                    t.Items.Items() = Items{"line one", "a\"b", std::string(pad, 'x')};
+                  },
+                  {"properties[1]: Items.CommaText", "no Published", "Property: Items,CommaText"}}));
+
+// The instruction of a few kilobytes that once built a reply and a log of
+// hundreds of megabytes: the log stops at the bound too.
+TEST(ReadPropertyList, ManyLongItemsStopAtTheBound) {
+  LogCapture log;
+  TFakeControl target;
+  target.Caption.assign(100'000, 'x');
+  std::string token = "Caption";
+  for (int i = 1; i < 2'000; ++i) token += ",Caption";
+
+  ExpectRaises<EReplyTooLarge>([&] { ReadPropertyList(target, token); }, "Reply too large (more than 16777216 bytes)",
+                               "2,000 captions");
+  // 167 items of 100,008 bytes and their delimiters fit; the 168th does not.
+  const Lines messages = log.Messages();
+  EXPECT_EQ(Count(messages, "sl[i] "), 167u);
+  EXPECT_EQ(messages.back(), "isPublishedProp");
+  EXPECT_EQ(messages[messages.size() - 2], "properties[167]: Caption");
+  EXPECT_LT(log.Raw().size(), kMaxReplySize + token.size() + 100'000);
 }
 
 // A value written through CommaText reads back as the same list.
