@@ -64,7 +64,8 @@ class TControl : public TComponent {
   void SetTop(int top);
   void SetWidth(int width);
   void SetHeight(int height);
-  void SetBounds(int left, int top, int width, int height);
+  // Every bounds and client size setter ends here.
+  virtual void SetBounds(int left, int top, int width, int height);
   int ClientWidth() const;
   int ClientHeight() const;
   void SetClientWidth(int width);

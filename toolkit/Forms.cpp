@@ -153,6 +153,10 @@ TForm::~TForm() {
   window_->Forget();  // the window may still get events while it goes
 }
 
+void TForm::SetBounds(int left, int top, int width, int height) {
+  TControl::SetBounds(left, top, std::min(width, MaxSize), std::min(height, MaxSize));
+}
+
 void TForm::DoCreate() {
   if (auto handler = OnCreate) RunHandler([&] { handler(this); });
 }

@@ -8,7 +8,8 @@
 // control.
 //
 // A form is 320x240 (client area) at 682,115 until told otherwise; its
-// bounds are those of the client area on the screen.
+// bounds are those of the client area on the screen, at most MaxSize pixels
+// wide and high.
 #include <functional>
 #include <string>
 
@@ -39,6 +40,12 @@ class TForm : public TControl {
   // close) and, unless refused, hides the window and ends the event loop.
   void Close();
   bool Activated() const { return activated_; }
+
+  // The largest width and height of the window, whatever the screen: Qt keeps
+  // an image of the whole window, here at most 256 MiB. Larger sizes are
+  // clamped (and read back clamped), through Width, Height and the client size.
+  static constexpr int MaxSize = 8192;
+  void SetBounds(int left, int top, int width, int height) override;
 
   bool Visible() const override;
   void SetVisible(bool visible) override;  // true: Show()

@@ -104,10 +104,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{{"create TButton x", "create TButton x", "destroy Button1 x"}, "create TButton x", "Button3\r\n"},
         ReplyCase{{}, "set Form1 Caption=Main", "OK\r\n"},
         ReplyCase{{}, "set form1 Caption=Main", "Error: Widget name not found\r\n"},
-        // Bounds at the ends of the int range are clamped, not overflowed.
+        // Bounds at the ends of the int range are clamped, not overflowed; the
+        // main window is at most 8192 pixels wide.
         ReplyCase{{}, "set Form1 {Left=2147483647,Width=2147483647,ClientHeight=2147483647}", "OK\r\n"},
         ReplyCase{{"set Form1 {Width=2147483647,Left=2147483647}"}, "get Form1 Width,Left",
-                  "Width=16777215,Left=2130706432\r\n"},
+                  "Width=8192,Left=2147475455\r\n"},
         ReplyCase{{"create TGroupBox x"}, "set GroupBox1 {Top=-2147483648,ClientWidth=2147483647}", "OK\r\n"},
         ReplyCase{{}, "get Form1 Caption", "Caption=Form1\r\n"},
         ReplyCase{{}, "get Nothing Caption", "Error: Widget name not found\r\n"},

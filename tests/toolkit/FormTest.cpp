@@ -67,15 +67,42 @@ TEST_F(FormTest, ShownWindowKeepsItsClientArea) {
   EXPECT_FALSE(form_->Widget()->isVisible());
 }
 
-TEST_F(FormTest, ClientSizeAtTheEndsOfTheIntRange) {
-  SetOrd(*form_, "ClientWidth", INT32_MAX);
-  SetOrd(*form_, "ClientHeight", INT32_MAX);
-  EXPECT_EQ(Ord(*form_, "ClientWidth"), QWIDGETSIZE_MAX);
-  EXPECT_EQ(Ord(*form_, "ClientHeight"), QWIDGETSIZE_MAX);
-  SetOrd(*form_, "ClientWidth", INT32_MIN);
-  SetOrd(*form_, "ClientHeight", INT32_MIN);
-  EXPECT_EQ(Ord(*form_, "ClientWidth"), 0);
-  EXPECT_EQ(Ord(*form_, "ClientHeight"), 0);
+// The window is at most MaxSize pixels each way, whichever property asks
+// for more; down to zero, sizes are kept as asked.
+TEST_F(FormTest, SizeIsClampedToTheLargestWindow) {
+  static_assert(TForm::MaxSize == 8192);
+  struct Case {
+    int asked;
+    int read;
+  };
+  for (const Case& c : {Case{INT32_MIN, 0}, Case{-1, 0}, Case{0, 0}, Case{500, 500}, Case{8192, 8192},
+                        Case{8193, 8192}, Case{100'000, 8192}, Case{QWIDGETSIZE_MAX, 8192}, Case{INT32_MAX, 8192}}) {
+    for (const char* property : {"Width", "Height", "ClientWidth", "ClientHeight"}) {
+      SetOrd(*form_, "Width", 320);
+      SetOrd(*form_, "Height", 240);
+      SetOrd(*form_, property, c.asked);
+      const bool wide = std::string(property).find("Width") != std::string::npos;
+      EXPECT_EQ(Ord(*form_, wide ? "Width" : "Height"), c.read) << property << "=" << c.asked;
+      EXPECT_EQ(Ord(*form_, wide ? "ClientWidth" : "ClientHeight"), c.read) << property << "=" << c.asked;
+      EXPECT_EQ(Ord(*form_, wide ? "Height" : "Width"), wide ? 240 : 320) << property << "=" << c.asked;
+    }
+  }
+}
+
+// The position makes room for the clamped size only, as a child's does for its own.
+TEST_F(FormTest, PositionAtTheEndOfTheIntRangeLeavesRoomForTheClampedSize) {
+  SetOrd(*form_, "Width", INT32_MAX);
+  SetOrd(*form_, "Left", INT32_MAX);
+  EXPECT_EQ(Ord(*form_, "Left"), INT32_MAX - TForm::MaxSize);
+  EXPECT_EQ(form_->Widget()->geometry().width(), TForm::MaxSize);
+}
+
+// Children keep the largest size Qt allows: only the window has an image of its own.
+TEST_F(FormTest, ChildOfTheFormIsNotClamped) {
+  auto* button = dynamic_cast<TControl*>(ClassInfoOf("TButton").Create(form_.get()));
+  button->SetParent(form_.get());
+  SetOrd(*button, "Width", 100'000);
+  EXPECT_EQ(Ord(*button, "Width"), 100'000);
 }
 
 TEST_F(FormTest, WindowPropertiesReachTheWindow) {
