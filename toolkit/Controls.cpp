@@ -22,12 +22,6 @@ std::unordered_map<const QWidget*, TControl*>& WidgetControls() {
   return *controls;
 }
 
-// Takes `item` out of `list`, looking from the end: children usually go last-made first.
-void EraseFromBack(std::vector<TControl*>& list, TControl* item) {
-  auto it = std::find(list.rbegin(), list.rend(), item);
-  if (it != list.rend()) list.erase(std::next(it).base());
-}
-
 struct TControlKeys {
   int Color = TControl::PropertyKey("Color");
   int ParentColor = TControl::PropertyKey("ParentColor");
@@ -137,28 +131,32 @@ void TControl::SetParent(TControl* parent) {
 }
 
 void TControl::AddChild(TControl* child) {
-  children_.push_back(child);
+  child->childPlace_ = children_.insert(children_.end(), child);
   if (!child->HasTabOrder()) return;
   // A TabOrder written while parentless is the place wished for.
   const int64_t wish = child->StoredOrdinal(Keys().TabOrder, -1);
   child->stored_.erase(std::remove_if(child->stored_.begin(), child->stored_.end(),
                                       [](const auto& entry) { return entry.first == Keys().TabOrder; }),
                        child->stored_.end());
+  child->inTabList_ = true;
   if (wish >= 0 && wish < static_cast<int64_t>(tabList_.size())) {
-    tabList_.insert(tabList_.begin() + wish, child);
+    child->tabPlace_ = tabList_.insert(std::next(tabList_.begin(), wish), child);
     ChainTabOrder();
   } else {
-    tabList_.push_back(child);  // Qt appends a new child to the focus chain itself
+    child->tabPlace_ = tabList_.insert(tabList_.end(), child);  // Qt appends a new child to the focus chain itself
   }
 }
 
 void TControl::RemoveChild(TControl* child) {
-  EraseFromBack(children_, child);
-  EraseFromBack(tabList_, child);
+  children_.erase(child->childPlace_);
+  if (child->inTabList_) tabList_.erase(child->tabPlace_);
+  child->inTabList_ = false;
 }
 
 void TControl::ChainTabOrder() {
-  for (size_t i = 1; i < tabList_.size(); ++i) QWidget::setTabOrder(tabList_[i - 1]->widget_, tabList_[i]->widget_);
+  if (tabList_.empty()) return;
+  for (auto before = tabList_.begin(), it = std::next(before); it != tabList_.end(); before = it++)
+    QWidget::setTabOrder((*before)->widget_, (*it)->widget_);
 }
 
 void TControl::SetVisible(bool visible) {
@@ -274,15 +272,12 @@ void TControl::TextChanged() {
 }
 
 int TControl::TabOrder() const {
-  if (parent_ && HasTabOrder()) {
-    const auto& list = parent_->tabList_;
-    return static_cast<int>(std::find(list.begin(), list.end(), this) - list.begin());
-  }
+  if (parent_ && inTabList_) return static_cast<int>(std::distance(parent_->tabList_.begin(), tabPlace_));
   return static_cast<int>(StoredOrdinal(Keys().TabOrder, -1));
 }
 
 void TControl::SetTabOrder(int order) {
-  if (!parent_ || !HasTabOrder()) {
+  if (!parent_ || !inTabList_) {
     StoreValue(Keys().TabOrder, int64_t{order});
     return;
   }
@@ -290,8 +285,8 @@ void TControl::SetTabOrder(int order) {
   const int current = TabOrder();
   const int wanted = std::clamp(order, 0, static_cast<int>(list.size()) - 1);
   if (wanted == current) return;
-  list.erase(list.begin() + current);
-  list.insert(list.begin() + wanted, this);
+  list.erase(tabPlace_);
+  tabPlace_ = list.insert(std::next(list.begin(), wanted), this);
   parent_->ChainTabOrder();
 }
 

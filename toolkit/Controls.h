@@ -12,6 +12,7 @@
 // control (only what was written); their defaults come from the stored rows
 // of the class's declaration (PropertyRows.h).
 #include <functional>
+#include <list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,7 +46,7 @@ class TControl : public TComponent {
   // parent is the control itself or one of its children.
   void SetParent(TControl* parent);
   // The child controls, in the order they were given this parent.
-  const std::vector<TControl*>& Controls() const { return children_; }
+  const std::list<TControl*>& Controls() const { return children_; }
   // The control whose widget is `widget` or contains it; nullptr when none.
   static TControl* ControlOf(const QWidget* widget);
 
@@ -198,8 +199,14 @@ class TControl : public TComponent {
 
   QWidget* const registeredWidget_;  // the key of this control in the widget map
   std::unique_ptr<TControlLink> link_;
-  std::vector<TControl*> children_;
-  std::vector<TControl*> tabList_;  // the windowed children in tab order
+  // A child leaves both lists in constant time through the places it keeps,
+  // so that destroying any of thousands of controls costs the same; its
+  // position in the tab order is then found by a walk.
+  std::list<TControl*> children_;
+  std::list<TControl*> tabList_;  // the windowed children in tab order
+  std::list<TControl*>::iterator childPlace_{};  // in the parent's children_
+  std::list<TControl*>::iterator tabPlace_{};    // in the parent's tabList_, while inTabList_
+  bool inTabList_ = false;
   std::vector<std::pair<int, TValue>> stored_;
   std::vector<TRawText> rawTexts_;
   TControlParts parts_;

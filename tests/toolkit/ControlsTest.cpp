@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QTextCursor>
 #include <functional>
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -590,6 +591,26 @@ TEST_F(ControlsTest, TabOrderIsThePlaceAmongTheParentsWindowedChildren) {
   EXPECT_EQ(NextTab(b->Widget()), a->Widget());
   EXPECT_EQ(NextTab(a->Widget()), c->Widget());
   EXPECT_EQ(NextTab(c->Widget()), b->Widget());
+}
+
+TEST_F(ControlsTest, ControlsLeavingFromTheMiddleMoveTheLaterOnesUp) {
+  std::vector<TControl*> edits;
+  for (int i = 0; i < 5; ++i) edits.push_back(Place("TEdit", "E" + std::to_string(i)));
+  TControl* label = Place("TLabel", "NoPlace");
+  delete edits[1];                  // destroyed
+  edits[3]->SetParent(nullptr);     // taken out
+  EXPECT_EQ(Ord(*edits[0], "TabOrder"), 0);
+  EXPECT_EQ(Ord(*edits[2], "TabOrder"), 1);
+  EXPECT_EQ(Ord(*edits[4], "TabOrder"), 2);
+  EXPECT_EQ(Ord(*edits[3], "TabOrder"), -1) << "no parent, no place";
+  EXPECT_EQ(form_->Controls(), (std::list<TControl*>{edits[0], edits[2], edits[4], label}));
+  edits[3]->SetParent(form_.get());  // back at the end
+  EXPECT_EQ(Ord(*edits[3], "TabOrder"), 3);
+  EXPECT_EQ(form_->Controls(), (std::list<TControl*>{edits[0], edits[2], edits[4], label, edits[3]}));
+  SetOrd(*edits[3], "TabOrder", 0);
+  EXPECT_EQ(Ord(*edits[0], "TabOrder"), 1);
+  EXPECT_EQ(NextTab(edits[3]->Widget()), edits[0]->Widget());
+  EXPECT_EQ(NextTab(edits[4]->Widget()), edits[3]->Widget());
 }
 
 // ---- every property of every class
