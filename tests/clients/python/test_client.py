@@ -204,6 +204,7 @@ class ChecksTest(ServerTestCase):
             (lambda: ui.set(button, Name="9lives"), tobrel.InvalidValue, "'9lives' is no widget name"),
             (lambda: ui.set(button, Name="listbox3"), tobrel.InvalidValue,
              "the name 'listbox3' is taken: another component of the window is ListBox3"),
+            (lambda: ui.set(button, Name="server"), tobrel.InvalidValue, "another component of the window is Server"),
             (lambda: ui.get(button, "Captoin"), tobrel.UnknownProperty, "did you mean 'Caption'?"),
             (lambda: ui.get(button, "Foo.CommaText"), tobrel.UnknownProperty, "TButton has no property 'Foo'"),
             (lambda: ui.get(items, "Items.CommaText.x"), tobrel.UnknownProperty,
