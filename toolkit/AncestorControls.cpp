@@ -7,6 +7,7 @@
 #include "toolkit/ClassInfos.h"
 #include "toolkit/Controls.h"
 
+// clang-format off
 const TControlRows& ControlRows() {
   using namespace prop;
   static const TControlRows rows{
@@ -57,6 +58,7 @@ const TControlRows& ControlRows() {
   };
   return rows;
 }
+// clang-format on
 
 std::vector<TPropRow> TControlRows::Component() const { return {Name, Tag}; }
 
@@ -84,11 +86,11 @@ std::vector<TClassDecl> ComponentClassDecls() {
 std::vector<TClassDecl> AncestorControlDecls() {
   // Parent of each ancestor control class.
   static constexpr std::pair<std::string_view, std::string_view> kAncestors[] = {
-      {"TControl", "TLCLComponent"},          {"TWinControl", "TControl"},          {"TGraphicControl", "TControl"},
-      {"TCustomScrollBar", "TWinControl"},    {"TCustomGroupBox", "TWinControl"},   {"TCustomComboBox", "TWinControl"},
-      {"TCustomListBox", "TWinControl"},      {"TCustomEdit", "TWinControl"},       {"TCustomMemo", "TCustomEdit"},
-      {"TCustomStaticText", "TWinControl"},   {"TButtonControl", "TWinControl"},    {"TCustomButton", "TButtonControl"},
-      {"TCustomCheckBox", "TButtonControl"},  {"TCustomLabel", "TGraphicControl"},
+      {"TControl", "TLCLComponent"},         {"TWinControl", "TControl"},         {"TGraphicControl", "TControl"},
+      {"TCustomScrollBar", "TWinControl"},   {"TCustomGroupBox", "TWinControl"},  {"TCustomComboBox", "TWinControl"},
+      {"TCustomListBox", "TWinControl"},     {"TCustomEdit", "TWinControl"},      {"TCustomMemo", "TCustomEdit"},
+      {"TCustomStaticText", "TWinControl"},  {"TButtonControl", "TWinControl"},   {"TCustomButton", "TButtonControl"},
+      {"TCustomCheckBox", "TButtonControl"}, {"TCustomLabel", "TGraphicControl"},
   };
   const std::vector<TPropRow> rows = ControlRows().AncestorControl();
   std::vector<TClassDecl> decls;

@@ -36,6 +36,7 @@ TButton::TButton(TComponent* owner)
   QObject::connect(button_, &QPushButton::clicked, Link(), [this] { UserClick(); });
 }
 
+// clang-format off
 TClassDecl TButton::Declaration() {
   using namespace prop;
   const TControlRows& c = ControlRows();
@@ -59,6 +60,7 @@ TClassDecl TButton::Declaration() {
       }),
   };
 }
+// clang-format on
 
 std::string TButton::GetText() const { return FromQt(kCaptionKey, button_->text()); }
 
@@ -74,6 +76,7 @@ bool TCheckableControl::AllowGrayed() const { return StoredOrdinal(kAllowGrayedK
 void TCheckableControl::SetAllowGrayed(bool allow) { StoreValue(kAllowGrayedKey, int64_t{allow}); }
 std::string TCheckableControl::State() const { return Checked() ? "cbChecked" : "cbUnchecked"; }
 
+// clang-format off
 const TCheckableControl::TRows& TCheckableControl::Rows() {
   using namespace prop;
   static const TRows rows{
@@ -83,6 +86,7 @@ const TCheckableControl::TRows& TCheckableControl::Rows() {
   };
   return rows;
 }
+// clang-format on
 
 std::string TCheckableControl::GetText() const {
   return FromQt(kCaptionKey, static_cast<QAbstractButton*>(widget_.data())->text());
@@ -101,6 +105,7 @@ TCheckBox::TCheckBox(TComponent* owner)
   QObject::connect(box_, &QCheckBox::stateChanged, Link(), [this] { UserClick(); });
 }
 
+// clang-format off
 TClassDecl TCheckBox::Declaration() {
   using namespace prop;
   const TControlRows& c = ControlRows();
@@ -123,6 +128,7 @@ TClassDecl TCheckBox::Declaration() {
       }),
   };
 }
+// clang-format on
 
 bool TCheckBox::Checked() const { return box_->checkState() == Qt::Checked; }
 
@@ -159,6 +165,7 @@ TToggleBox::TToggleBox(TComponent* owner)
   QObject::connect(button_, &QPushButton::toggled, Link(), [this] { UserClick(); });
 }
 
+// clang-format off
 TClassDecl TToggleBox::Declaration() {
   using namespace prop;
   const TControlRows& c = ControlRows();
@@ -179,6 +186,7 @@ TClassDecl TToggleBox::Declaration() {
       }),
   };
 }
+// clang-format on
 
 bool TToggleBox::Checked() const { return button_->isChecked(); }
 
@@ -201,6 +209,7 @@ TRadioButton::TRadioButton(TComponent* owner)
   });
 }
 
+// clang-format off
 TClassDecl TRadioButton::Declaration() {
   using namespace prop;
   const TControlRows& c = ControlRows();
@@ -223,6 +232,7 @@ TClassDecl TRadioButton::Declaration() {
       }),
   };
 }
+// clang-format on
 
 bool TRadioButton::Checked() const { return radio_->isChecked(); }
 

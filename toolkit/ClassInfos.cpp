@@ -18,8 +18,8 @@
 
 std::vector<TClassDecl> ClassDeclarations() {
   std::vector<TClassDecl> decls{
-      TScrollBar::Declaration(), TGroupBox::Declaration(), TComboBox::Declaration(),   TListBox::Declaration(),
-      TEdit::Declaration(),      TMemo::Declaration(),     TStaticText::Declaration(), TButton::Declaration(),
+      TScrollBar::Declaration(), TGroupBox::Declaration(),  TComboBox::Declaration(),    TListBox::Declaration(),
+      TEdit::Declaration(),      TMemo::Declaration(),      TStaticText::Declaration(),  TButton::Declaration(),
       TCheckBox::Declaration(),  TToggleBox::Declaration(), TRadioButton::Declaration(), TLabel::Declaration(),
   };
   for (std::vector<TClassDecl> more : {FormClassDecls(), AncestorControlDecls(), ComponentClassDecls()})
@@ -32,7 +32,8 @@ std::vector<std::string> DeclarationFaults(const std::vector<TClassDecl>& decls,
   std::vector<std::string> faults;
   std::set<std::string> classes, properties;  // folded names
   for (const TClassDecl& decl : decls) {
-    if (!classes.insert(UpperAscii(decl.Name)).second) faults.push_back("class " + std::string(decl.Name) + " declared twice");
+    if (!classes.insert(UpperAscii(decl.Name)).second)
+      faults.push_back("class " + std::string(decl.Name) + " declared twice");
     for (const TPropRow& row : decl.Props) properties.insert(UpperAscii(row.Name));
     for (std::string_view event : decl.Events) properties.insert(UpperAscii(event));
   }

@@ -50,6 +50,7 @@ TEdit::TEdit(TComponent* owner)
   WatchMouseClicks(edit_);
 }
 
+// clang-format off
 TClassDecl TEdit::Declaration() {
   using namespace prop;
   const TControlRows& c = ControlRows();
@@ -85,6 +86,7 @@ TClassDecl TEdit::Declaration() {
       }),
   };
 }
+// clang-format on
 
 std::string TEdit::GetText() const { return FromQt(kTextKey, edit_->text()); }
 void TEdit::SetText(const std::string& text) { edit_->setText(ToQt(kTextKey, text)); }
@@ -137,6 +139,7 @@ TMemo::TMemo(TComponent* owner)
   WatchMouseClicks(memo_->viewport());
 }
 
+// clang-format off
 TClassDecl TMemo::Declaration() {
   using namespace prop;
   const TControlRows& c = ControlRows();
@@ -168,6 +171,7 @@ TClassDecl TMemo::Declaration() {
       }),
   };
 }
+// clang-format on
 
 std::string TMemo::GetText() const { return FromQt(kLinesKey, memo_->toPlainText()); }
 void TMemo::SetText(const std::string& text) { memo_->setPlainText(ToQt(kLinesKey, text)); }

@@ -13,6 +13,7 @@ constexpr const char* kToolkitVersion = "0.1.0.0";
 
 }  // namespace
 
+// clang-format off
 std::vector<TClassDecl> FormClassDecls() {
   using namespace prop;
   const TControlRows& c = ControlRows();
@@ -65,3 +66,4 @@ std::vector<TClassDecl> FormClassDecls() {
   };
   return {std::move(form), std::move(form1)};
 }
+// clang-format on

@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "toolkit/ClassInfos.h"
-#include "toolkit/PropertyRows.h"
 #include "toolkit/Exceptions.h"
+#include "toolkit/PropertyRows.h"
 #include "toolkit/StdCtrls.h"
 
 namespace {
@@ -142,6 +142,7 @@ TListBox::TListBox(TComponent* owner)
   QObject::connect(list_, &QListWidget::itemSelectionChanged, Link(), [this] { UserSelectionChanged(); });
 }
 
+// clang-format off
 TClassDecl TListBox::Declaration() {
   using namespace prop;
   const TControlRows& c = ControlRows();
@@ -176,6 +177,7 @@ TClassDecl TListBox::Declaration() {
       }),
   };
 }
+// clang-format on
 
 int TListBox::EntryCount() const { return list_->count(); }
 
@@ -280,6 +282,7 @@ TComboBox::TComboBox(TComponent* owner)
   });
 }
 
+// clang-format off
 TClassDecl TComboBox::Declaration() {
   using namespace prop;
   const TControlRows& c = ControlRows();
@@ -318,6 +321,7 @@ TClassDecl TComboBox::Declaration() {
       }),
   };
 }
+// clang-format on
 
 std::string TComboBox::GetText() const { return FromQt(kTextKey, combo_->currentText()); }
 

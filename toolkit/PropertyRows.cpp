@@ -32,7 +32,9 @@ TControlParts& PartsOf(TComponent& component) { return As<TControl>(component).P
 // enumerations, sets and characters read their default for good.
 TPropRow StoredRow(std::string_view name, std::string_view typeName, TTypeKind kind, TStored stored) {
   const int key = TControl::PropertyKey(name);
-  TPropRow row{name, typeName, kind,
+  TPropRow row{name,
+               typeName,
+               kind,
                [key, fallback = std::move(stored.Value)](TComponent& c) -> TValue {
                  const TValue* value = As<TControl>(c).StoredValue(key);
                  return value ? *value : fallback;
@@ -40,14 +42,15 @@ TPropRow StoredRow(std::string_view name, std::string_view typeName, TTypeKind k
                {}};
   switch (kind) {
     case TTypeKind::tkBool:
-      row.Write = [key](TComponent& c, const TValue& v) { As<TControl>(c).StoreValue(key, int64_t{OrdinalOf(v) != 0}); };
+      row.Write = [key](TComponent& c, const TValue& v) {
+        As<TControl>(c).StoreValue(key, int64_t{OrdinalOf(v) != 0});
+      };
       break;
     case TTypeKind::tkInteger:
     case TTypeKind::tkAString:
       row.Write = [key](TComponent& c, const TValue& v) { As<TControl>(c).StoreValue(key, v); };
       break;
-    default:
-      break;
+    default: break;
   }
   return row;
 }
@@ -63,24 +66,58 @@ TPropRow Object(std::string_view name, std::string_view type, std::nullptr_t) {
 std::string_view EventTypeName(std::string_view eventName) {
   // Sorted by event name.
   static constexpr std::pair<std::string_view, std::string_view> kEvents[] = {
-      {"OnActivate", "TNotifyEvent"}, {"OnChange", "TNotifyEvent"}, {"OnChangeBounds", "TNotifyEvent"},
-      {"OnClick", "TNotifyEvent"}, {"OnClose", "TCloseEvent"}, {"OnCloseQuery", "TCloseQueryEvent"},
-      {"OnCloseUp", "TNotifyEvent"}, {"OnContextPopup", "TContextPopupEvent"}, {"OnCreate", "TNotifyEvent"},
-      {"OnDblClick", "TNotifyEvent"}, {"OnDeactivate", "TNotifyEvent"}, {"OnDestroy", "TNotifyEvent"},
-      {"OnDockDrop", "TDockDropEvent"}, {"OnDockOver", "TDockOverEvent"}, {"OnDragDrop", "TDragDropEvent"},
-      {"OnDragOver", "TDragOverEvent"}, {"OnDrawItem", "TDrawItemEvent"}, {"OnDropDown", "TNotifyEvent"},
-      {"OnDropFiles", "TDropFilesEvent"}, {"OnEditingDone", "TNotifyEvent"}, {"OnEndDock", "TEndDragEvent"},
-      {"OnEndDrag", "TEndDragEvent"}, {"OnEnter", "TNotifyEvent"}, {"OnExit", "TNotifyEvent"},
-      {"OnGetItems", "TNotifyEvent"}, {"OnGetSiteInfo", "TGetSiteInfoEvent"}, {"OnHelp", "THelpEvent"},
-      {"OnHide", "TNotifyEvent"}, {"OnKeyDown", "TKeyEvent"}, {"OnKeyPress", "TKeyPressEvent"},
-      {"OnKeyUp", "TKeyEvent"}, {"OnMeasureItem", "TMeasureItemEvent"}, {"OnMouseDown", "TMouseEvent"},
-      {"OnMouseEnter", "TNotifyEvent"}, {"OnMouseLeave", "TNotifyEvent"}, {"OnMouseMove", "TMouseMoveEvent"},
-      {"OnMouseUp", "TMouseEvent"}, {"OnMouseWheel", "TMouseWheelEvent"},
-      {"OnMouseWheelDown", "TMouseWheelUpDownEvent"}, {"OnMouseWheelUp", "TMouseWheelUpDownEvent"},
-      {"OnPaint", "TNotifyEvent"}, {"OnResize", "TNotifyEvent"}, {"OnScroll", "TScrollEvent"},
-      {"OnSelect", "TNotifyEvent"}, {"OnSelectionChange", "TSelectionChangeEvent"}, {"OnShortCut", "TShortCutEvent"},
-      {"OnShow", "TNotifyEvent"}, {"OnShowHint", "TControlShowHintEvent"}, {"OnStartDock", "TStartDockEvent"},
-      {"OnStartDrag", "TStartDragEvent"}, {"OnUTF8KeyPress", "TUTF8KeyPressEvent"}, {"OnUnDock", "TUnDockEvent"},
+      {"OnActivate", "TNotifyEvent"},
+      {"OnChange", "TNotifyEvent"},
+      {"OnChangeBounds", "TNotifyEvent"},
+      {"OnClick", "TNotifyEvent"},
+      {"OnClose", "TCloseEvent"},
+      {"OnCloseQuery", "TCloseQueryEvent"},
+      {"OnCloseUp", "TNotifyEvent"},
+      {"OnContextPopup", "TContextPopupEvent"},
+      {"OnCreate", "TNotifyEvent"},
+      {"OnDblClick", "TNotifyEvent"},
+      {"OnDeactivate", "TNotifyEvent"},
+      {"OnDestroy", "TNotifyEvent"},
+      {"OnDockDrop", "TDockDropEvent"},
+      {"OnDockOver", "TDockOverEvent"},
+      {"OnDragDrop", "TDragDropEvent"},
+      {"OnDragOver", "TDragOverEvent"},
+      {"OnDrawItem", "TDrawItemEvent"},
+      {"OnDropDown", "TNotifyEvent"},
+      {"OnDropFiles", "TDropFilesEvent"},
+      {"OnEditingDone", "TNotifyEvent"},
+      {"OnEndDock", "TEndDragEvent"},
+      {"OnEndDrag", "TEndDragEvent"},
+      {"OnEnter", "TNotifyEvent"},
+      {"OnExit", "TNotifyEvent"},
+      {"OnGetItems", "TNotifyEvent"},
+      {"OnGetSiteInfo", "TGetSiteInfoEvent"},
+      {"OnHelp", "THelpEvent"},
+      {"OnHide", "TNotifyEvent"},
+      {"OnKeyDown", "TKeyEvent"},
+      {"OnKeyPress", "TKeyPressEvent"},
+      {"OnKeyUp", "TKeyEvent"},
+      {"OnMeasureItem", "TMeasureItemEvent"},
+      {"OnMouseDown", "TMouseEvent"},
+      {"OnMouseEnter", "TNotifyEvent"},
+      {"OnMouseLeave", "TNotifyEvent"},
+      {"OnMouseMove", "TMouseMoveEvent"},
+      {"OnMouseUp", "TMouseEvent"},
+      {"OnMouseWheel", "TMouseWheelEvent"},
+      {"OnMouseWheelDown", "TMouseWheelUpDownEvent"},
+      {"OnMouseWheelUp", "TMouseWheelUpDownEvent"},
+      {"OnPaint", "TNotifyEvent"},
+      {"OnResize", "TNotifyEvent"},
+      {"OnScroll", "TScrollEvent"},
+      {"OnSelect", "TNotifyEvent"},
+      {"OnSelectionChange", "TSelectionChangeEvent"},
+      {"OnShortCut", "TShortCutEvent"},
+      {"OnShow", "TNotifyEvent"},
+      {"OnShowHint", "TControlShowHintEvent"},
+      {"OnStartDock", "TStartDockEvent"},
+      {"OnStartDrag", "TStartDragEvent"},
+      {"OnUTF8KeyPress", "TUTF8KeyPressEvent"},
+      {"OnUnDock", "TUnDockEvent"},
       {"OnWindowStateChange", "TNotifyEvent"},
   };
   const auto* it = std::lower_bound(std::begin(kEvents), std::end(kEvents), eventName,

@@ -56,11 +56,11 @@ struct TStored {
 // Everything the catalogue needs of one class.
 struct TClassDecl {
   std::string_view Name;
-  std::string_view Parent;      // empty for the root, TPersistent
-  bool IsControl = false;       // a parent window, bounds and a click event
-  bool Registered = false;      // one of the classes the main window registers at start-up
-  TComponentFactory Create{};   // empty where nothing may construct it by name
-  std::vector<TPropRow> Props{};  // every published property but the events, own and inherited
+  std::string_view Parent;                 // empty for the root, TPersistent
+  bool IsControl = false;                  // a parent window, bounds and a click event
+  bool Registered = false;                 // one of the classes the main window registers at start-up
+  TComponentFactory Create{};              // empty where nothing may construct it by name
+  std::vector<TPropRow> Props{};           // every published property but the events, own and inherited
   std::vector<std::string_view> Events{};  // the published events; their types come from EventTypeName
 };
 

@@ -31,6 +31,7 @@ TLabel::TLabel(TComponent* owner)
   WatchMouseClicks(label_);
 }
 
+// clang-format off
 TClassDecl TLabel::Declaration() {
   using namespace prop;
   const TControlRows& c = ControlRows();
@@ -56,6 +57,7 @@ TClassDecl TLabel::Declaration() {
       }),
   };
 }
+// clang-format on
 
 std::string TLabel::GetText() const { return FromQt(kCaptionKey, label_->text()); }
 
@@ -107,6 +109,7 @@ TStaticText::TStaticText(TComponent* owner)
   WatchMouseClicks(label_);
 }
 
+// clang-format off
 TClassDecl TStaticText::Declaration() {
   using namespace prop;
   const TControlRows& c = ControlRows();
@@ -129,6 +132,7 @@ TClassDecl TStaticText::Declaration() {
       }),
   };
 }
+// clang-format on
 
 std::string TStaticText::GetText() const { return FromQt(kCaptionKey, label_->text()); }
 
@@ -154,6 +158,7 @@ TGroupBox::TGroupBox(TComponent* owner)
   WatchMouseClicks(group_);
 }
 
+// clang-format off
 TClassDecl TGroupBox::Declaration() {
   using namespace prop;
   const TControlRows& c = ControlRows();
@@ -175,6 +180,7 @@ TClassDecl TGroupBox::Declaration() {
       }),
   };
 }
+// clang-format on
 
 std::string TGroupBox::GetText() const { return FromQt(kCaptionKey, group_->title()); }
 void TGroupBox::SetText(const std::string& text) { group_->setTitle(ToQt(kCaptionKey, text)); }
@@ -192,6 +198,7 @@ TScrollBar::TScrollBar(TComponent* owner)
   WatchMouseClicks(bar_);
 }
 
+// clang-format off
 TClassDecl TScrollBar::Declaration() {
   using namespace prop;
   const TControlRows& c = ControlRows();
@@ -217,6 +224,7 @@ TClassDecl TScrollBar::Declaration() {
       }),
   };
 }
+// clang-format on
 
 int TScrollBar::Min() const { return bar_->minimum(); }
 int TScrollBar::Max() const { return bar_->maximum(); }

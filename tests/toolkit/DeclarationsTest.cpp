@@ -25,7 +25,11 @@ std::vector<TClassDecl> WithClass(TClassDecl extra) {
 }
 
 TClassDecl Thing(std::vector<TPropRow> props, std::vector<std::string_view> events = {}) {
-  return {.Name = "TThing", .Parent = "TControl", .IsControl = true, .Props = std::move(props), .Events = std::move(events)};
+  return {.Name = "TThing",
+          .Parent = "TControl",
+          .IsControl = true,
+          .Props = std::move(props),
+          .Events = std::move(events)};
 }
 
 }  // namespace
@@ -46,21 +50,33 @@ TEST(Declarations, EveryKindOfFaultIsFound) {
   TPropRow unreadable = Int("Size", "LongInt", Stored(0));
   unreadable.Read = nullptr;
   const Case cases[] = {
-      {"a misspelt stored-value key", ClassDeclarations(), {"Color", "Colour"}, "stored-value key Colour names no property\n"},
-      {"a property twice, letter case aside", WithClass(Thing({c.Left, Int("LEFT", "LongInt", Stored(0))})), {},
+      {"a misspelt stored-value key",
+       ClassDeclarations(),
+       {"Color", "Colour"},
+       "stored-value key Colour names no property\n"},
+      {"a property twice, letter case aside",
+       WithClass(Thing({c.Left, Int("LEFT", "LongInt", Stored(0))})),
+       {},
        "TThing.LEFT declared twice\n"},
-      {"an event and a property of one name", WithClass(Thing({Bool("OnClick", Stored(false))}, {"OnClick"})), {},
+      {"an event and a property of one name",
+       WithClass(Thing({Bool("OnClick", Stored(false))}, {"OnClick"})),
+       {},
        "TThing.OnClick declared twice\n"},
       {"an event the toolkit has not", WithClass(Thing({}, {"OnClik"})), {}, "TThing.OnClik: no such event\n"},
-      {"an integer type the toolkit has not", WithClass(Thing({Int("Size", "Longint", Stored(0))})), {},
+      {"an integer type the toolkit has not",
+       WithClass(Thing({Int("Size", "Longint", Stored(0))})),
+       {},
        "TThing.Size: no integer type Longint\n"},
       {"a row without read access", WithClass(Thing({unreadable})), {}, "TThing.Size has no read access\n"},
-      {"a parent that is no class", WithClass({.Name = "TThing", .Parent = "TCustomThing"}), {},
+      {"a parent that is no class",
+       WithClass({.Name = "TThing", .Parent = "TCustomThing"}),
+       {},
        "TThing: parent TCustomThing is no class\n"},
       {"a class twice", WithClass({.Name = "tbutton", .Parent = "TControl"}), {}, "class tbutton declared twice\n"},
-      {"registered without an owner constructor", WithClass({.Name = "TThing", .Parent = "TControl", .IsControl = true,
-                                                             .Registered = true}),
-       {}, "TThing: registered, but no control with an owner constructor\n"},
+      {"registered without an owner constructor",
+       WithClass({.Name = "TThing", .Parent = "TControl", .IsControl = true, .Registered = true}),
+       {},
+       "TThing: registered, but no control with an owner constructor\n"},
   };
   for (const Case& t : cases) EXPECT_EQ(Joined(DeclarationFaults(t.decls, t.keys)), t.fault) << t.what;
 }

@@ -83,7 +83,8 @@ std::pair<std::string, std::string> SetAndGet(const TPropInfo& prop) {
     case Access::None:
     case Access::Event: cells = {"ignored", "empty"}; break;
   }
-  if (!prop.Write && access != Access::None && access != Access::Event) cells.first = "read-only: checked, then ignored";
+  if (!prop.Write && access != Access::None && access != Access::Event)
+    cells.first = "read-only: checked, then ignored";
   return cells;
 }
 
