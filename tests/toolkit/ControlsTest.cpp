@@ -1,116 +1,35 @@
-// The standard controls as real Qt widgets: properties reach the widget's
-// state, the text takes the name, and the click event follows the user's
-// actions (and the code's, where the toolkit says so).
+// What every control shares, as real Qt widgets: bounds, colours, cursors,
+// hints, tab order, every property of every class, the text taking the name,
+// parent and lifetime, and the click event of a mouse click and of code.
+// The classes' own widgets are tested beside them: ButtonControlsTest.cpp,
+// EditControlsTest.cpp, ListControlsTest.cpp, StaticControlsTest.cpp.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QApplication>
-#include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QScrollBar>
-#include <QTextCursor>
+#include <QRect>
+#include <QSize>
 #include <functional>
 #include <list>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "ControlFixture.h"
-#include "toolkit/ClassInfos.h"
+#include "ControlsTestFixture.h"
 #include "toolkit/Exceptions.h"
-#include "toolkit/Forms.h"
-#include "toolkit/StdCtrls.h"
 
 namespace {
 
-const std::vector<std::string> kWidgetClasses{"TScrollBar", "TGroupBox",  "TComboBox", "TListBox",
-                                              "TEdit",      "TMemo",      "TStaticText", "TButton",
-                                              "TCheckBox",  "TToggleBox", "TRadioButton", "TLabel"};
-const std::vector<std::string> kAncestorClasses{
-    "TCustomScrollBar", "TWinControl",       "TControl",      "TCustomGroupBox", "TCustomComboBox",
-    "TCustomListBox",   "TCustomEdit",       "TCustomMemo",   "TCustomStaticText", "TCustomButton",
-    "TButtonControl",   "TCustomCheckBox",   "TCustomLabel",  "TGraphicControl"};
-
-template <class W>
-W* QtOf(TControl* control) {
-  auto* widget = qobject_cast<W*>(control->Widget());
-  EXPECT_NE(widget, nullptr) << control->ClassType().ClassName;
-  return widget;
-}
-
-class ControlsTest : public ApplicationFixture {
- protected:
-  void SetUp() override {
-    ApplicationFixture::SetUp();
-    form_ = std::make_unique<TForm>(nullptr, ClassInfoOf("TForm1"));
-    form_->SetName("Form1");
-    form_->OnClick = [this](TControl* sender) { clicks_.push_back(sender->Name()); };
-    form_->Show();
-    QCoreApplication::processEvents();
-  }
-  void TearDown() override {
-    form_.reset();
-    ApplicationFixture::TearDown();
-  }
-
-  // A fresh control of the class, owned by the form, named but without parent or click handler.
-  TControl* Make(const std::string& cls, const std::string& name) {
-    auto* control = dynamic_cast<TControl*>(ClassInfoOf(cls).Create(form_.get()));
-    EXPECT_NE(control, nullptr) << cls;
-    control->SetName(name);
-    return control;
-  }
-  // As a created widget ends up: on the form, reporting clicks.
-  TControl* Place(const std::string& cls, const std::string& name) {
-    TControl* control = Make(cls, name);
-    control->SetParent(form_.get());
-    control->OnClick = form_->OnClick;
-    return control;
-  }
-
-  std::unique_ptr<TForm> form_;
-  std::vector<std::string> clicks_;
-};
-
-using Clicks = std::vector<std::string>;
-
-// The next widget that Tab reaches.
-QWidget* NextTab(QWidget* widget) {
-  QWidget* next = widget->nextInFocusChain();
-  while (next != widget && !(next->focusPolicy() & Qt::TabFocus)) next = next->nextInFocusChain();
-  return next;
-}
-
 // ---- the widget's state
-
-TEST_F(ControlsTest, ButtonCaptionAndBoundsAreThePushButtonsState) {
-  TControl* button = Place("TButton", "Button1");
-  SetStr(*button, "Caption", "Press me");
-  SetOrd(*button, "Left", 10);
-  SetOrd(*button, "Top", 20);
-  SetOrd(*button, "Width", 90);
-  SetOrd(*button, "Height", 30);
-  auto* qt = QtOf<QPushButton>(button);
-  EXPECT_EQ(qt->text(), "Press me");
-  EXPECT_EQ(qt->geometry(), QRect(10, 20, 90, 30));
-  EXPECT_EQ(qt->parentWidget(), form_->Widget());
-  EXPECT_TRUE(qt->isVisible());
-  // What the user does to the widget is what the properties read.
-  qt->setGeometry(5, 6, 70, 20);
-  qt->setText("Changed");
-  EXPECT_EQ(Ord(*button, "Left"), 5);
-  EXPECT_EQ(Ord(*button, "Top"), 6);
-  EXPECT_EQ(Ord(*button, "Width"), 70);
-  EXPECT_EQ(Ord(*button, "Height"), 20);
-  EXPECT_EQ(Str(*button, "Caption"), "Changed");
-}
 
 TEST_F(ControlsTest, DefaultBounds) {
   struct Case {
@@ -138,279 +57,6 @@ TEST_F(ControlsTest, AutoSizedControlsFollowTheirText) {
     SetStr(*control, "Caption", "x");
     EXPECT_GT(Ord(*control, "Width"), 100) << cls << " keeps its size without AutoSize";
   }
-}
-
-TEST_F(ControlsTest, EditTextReadOnlyAndMaxLength) {
-  TControl* edit = Place("TEdit", "Edit1");
-  auto* qt = QtOf<QLineEdit>(edit);
-  SetStr(*edit, "Text", "hello");
-  EXPECT_EQ(qt->text(), "hello");
-  qt->setText("typed");
-  EXPECT_EQ(Str(*edit, "Text"), "typed");
-
-  EXPECT_EQ(Ord(*edit, "ReadOnly"), 0);
-  SetOrd(*edit, "ReadOnly", 1);
-  EXPECT_TRUE(qt->isReadOnly());
-  EXPECT_EQ(Ord(*edit, "ReadOnly"), 1);
-
-  EXPECT_EQ(Ord(*edit, "MaxLength"), 0) << "no limit";
-  SetOrd(*edit, "MaxLength", 3);
-  EXPECT_EQ(qt->maxLength(), 3);
-  EXPECT_EQ(Ord(*edit, "MaxLength"), 3);
-  SetOrd(*edit, "MaxLength", 0);
-  EXPECT_EQ(Ord(*edit, "MaxLength"), 0);
-  SetStr(*edit, "Text", std::string(40000, 'x'));
-  EXPECT_EQ(qt->text().size(), 32767) << "0 is Qt's own limit";
-
-  SetStr(*edit, "TextHint", "type here");
-  EXPECT_EQ(qt->placeholderText(), "type here");
-  SetOrd(*edit, "NumbersOnly", 1);
-  ASSERT_NE(qt->validator(), nullptr);
-  QString text = "12a";
-  int pos = 0;
-  EXPECT_EQ(qt->validator()->validate(text, pos), QValidator::Invalid);
-  SetOrd(*edit, "NumbersOnly", 0);
-  EXPECT_EQ(qt->validator(), nullptr);
-}
-
-TEST_F(ControlsTest, ListBoxItemsAreTheListWidgetsItems) {
-  TControl* box = Place("TListBox", "ListBox1");
-  auto* qt = QtOf<QListWidget>(box);
-  TStrings* items = List(*box, "Items");
-  ASSERT_NE(items, nullptr);
-  EXPECT_EQ(items->Count(), 0);
-
-  TStringList source({"red", "green", "blue"});
-  SetObjectProp(*box, FindPropInfo(*box, "Items"), &source);
-  source.Put(0, "changed");  // the list box took a copy
-  ASSERT_EQ(qt->count(), 3);
-  EXPECT_EQ(qt->item(0)->text(), "red");
-  EXPECT_EQ(qt->item(2)->text(), "blue");
-  EXPECT_EQ(List(*box, "Items"), items) << "the same object for the widget's life";
-  EXPECT_EQ(items->ToVector(), (std::vector<std::string>{"red", "green", "blue"}));
-  EXPECT_THROW(items->Get(3), Exception);
-
-  qt->addItem("added by the user");
-  EXPECT_EQ(items->Count(), 4);
-  EXPECT_EQ(items->Get(3), "added by the user");
-}
-
-TEST_F(ControlsTest, ListBoxItemIndexIsTheSelectedRow) {
-  TControl* box = Place("TListBox", "ListBox1");
-  auto* qt = QtOf<QListWidget>(box);
-  EXPECT_EQ(Ord(*box, "ItemIndex"), -1);
-  SetList(*box, "Items", {"a", "b", "c"});
-  EXPECT_EQ(Ord(*box, "ItemIndex"), -1) << "new items select nothing";
-  SetOrd(*box, "ItemIndex", 1);
-  EXPECT_EQ(qt->currentRow(), 1);
-  EXPECT_TRUE(qt->item(1)->isSelected());
-  EXPECT_EQ(Ord(*box, "ItemIndex"), 1);
-  qt->setCurrentRow(2);
-  EXPECT_EQ(Ord(*box, "ItemIndex"), 2);
-  SetOrd(*box, "ItemIndex", -1);
-  EXPECT_TRUE(qt->selectedItems().isEmpty());
-  EXPECT_EQ(Ord(*box, "ItemIndex"), -1);
-  for (int64_t bad : {3, -2}) {
-    try {
-      SetOrd(*box, "ItemIndex", bad);
-      ADD_FAILURE() << bad << " accepted";
-    } catch (const Exception& e) {
-      EXPECT_EQ(e.Message(), "List index (" + std::to_string(bad) + ") out of bounds");
-    }
-  }
-  SetList(*box, "Items", {"x"});
-  EXPECT_EQ(Ord(*box, "ItemIndex"), -1) << "new items clear the selection";
-}
-
-TEST_F(ControlsTest, ListBoxSelectionModes) {
-  TControl* box = Place("TListBox", "ListBox1");
-  auto* qt = QtOf<QListWidget>(box);
-  EXPECT_EQ(qt->selectionMode(), QAbstractItemView::SingleSelection);
-  SetOrd(*box, "MultiSelect", 1);
-  EXPECT_EQ(qt->selectionMode(), QAbstractItemView::ExtendedSelection);
-  SetOrd(*box, "ExtendedSelect", 0);
-  EXPECT_EQ(qt->selectionMode(), QAbstractItemView::MultiSelection);
-  EXPECT_EQ(Ord(*box, "MultiSelect"), 1);
-  SetOrd(*box, "MultiSelect", 0);
-  EXPECT_EQ(qt->selectionMode(), QAbstractItemView::SingleSelection);
-  EXPECT_EQ(Ord(*box, "ExtendedSelect"), 0);
-}
-
-TEST_F(ControlsTest, SortedListsOrderTheirItemsIgnoringCase) {
-  for (const std::string cls : {"TListBox", "TComboBox"}) {
-    TControl* control = Place(cls, "Sorted" + cls);
-    SetList(*control, "Items", {"b", "a", "C", "A"});
-    EXPECT_EQ(List(*control, "Items")->ToVector(), (std::vector<std::string>{"b", "a", "C", "A"})) << cls;
-    SetOrd(*control, "Sorted", 1);
-    EXPECT_EQ(List(*control, "Items")->ToVector(), (std::vector<std::string>{"A", "a", "b", "C"})) << cls;
-    SetList(*control, "Items", {"z", "y"});
-    EXPECT_EQ(List(*control, "Items")->ToVector(), (std::vector<std::string>{"y", "z"})) << cls;
-  }
-}
-
-TEST_F(ControlsTest, ComboBoxTextItemsAndItemIndex) {
-  TControl* combo = Place("TComboBox", "ComboBox1");
-  auto* qt = QtOf<QComboBox>(combo);
-  EXPECT_TRUE(qt->isEditable());
-  EXPECT_EQ(qt->completer(), nullptr);
-  EXPECT_EQ(Str(*combo, "Text"), "ComboBox1");
-  SetList(*combo, "Items", {"one", "two"});
-  EXPECT_EQ(Str(*combo, "Text"), "ComboBox1") << "new items leave the text";
-  EXPECT_EQ(Ord(*combo, "ItemIndex"), -1);
-  SetOrd(*combo, "ItemIndex", 1);
-  EXPECT_EQ(Str(*combo, "Text"), "two");
-  EXPECT_EQ(qt->currentText(), "two");
-  qt->lineEdit()->setText("tw");  // the user edits the text
-  EXPECT_EQ(Ord(*combo, "ItemIndex"), -1);
-  SetStr(*combo, "Text", "one");
-  EXPECT_EQ(Ord(*combo, "ItemIndex"), 0) << "a text that is an item selects it";
-  SetOrd(*combo, "ItemIndex", -1);
-  EXPECT_EQ(Str(*combo, "Text"), "");
-  EXPECT_THROW(SetOrd(*combo, "ItemIndex", 2), Exception);
-  SetOrd(*combo, "DropDownCount", 3);
-  EXPECT_EQ(qt->maxVisibleItems(), 3);
-  SetOrd(*combo, "MaxLength", 4);
-  EXPECT_EQ(qt->lineEdit()->maxLength(), 4);
-  EXPECT_EQ(Str(*combo, "AutoCompleteText"), "cbactEndOfLineComplete,cbactSearchAscending");
-  SetOrd(*combo, "AutoComplete", 1);
-  EXPECT_NE(qt->completer(), nullptr);
-  EXPECT_EQ(Str(*combo, "AutoCompleteText"), "cbactEnabled,cbactEndOfLineComplete,cbactSearchAscending");
-}
-
-TEST_F(ControlsTest, MemoLinesAreThePlainTextEditsLines) {
-  TControl* memo = Place("TMemo", "Memo1");
-  auto* qt = QtOf<QPlainTextEdit>(memo);
-  TStrings* lines = List(*memo, "Lines");
-  ASSERT_NE(lines, nullptr);
-  struct Case {
-    std::vector<std::string> lines;
-    QString shown;
-  };
-  const std::vector<Case> cases{
-      {{"one", "two"}, "one\ntwo"},
-      {{"a", ""}, "a\n\n"},
-      {{""}, "\n"},
-      {{}, ""},
-      {{"x y", "", "z"}, "x y\n\nz"},
-  };
-  for (const Case& c : cases) {
-    SetList(*memo, "Lines", c.lines);
-    EXPECT_EQ(qt->toPlainText(), c.shown);
-    EXPECT_EQ(List(*memo, "Lines"), lines);
-    EXPECT_EQ(lines->ToVector(), c.lines) << c.shown.toStdString();
-    ASSERT_EQ(lines->Count(), static_cast<int>(c.lines.size()));
-    for (int i = 0; i < lines->Count(); ++i) EXPECT_EQ(lines->Get(i), c.lines[static_cast<size_t>(i)]) << i;
-  }
-  qt->setPlainText("typed\nby hand\n");
-  EXPECT_EQ(lines->ToVector(), (std::vector<std::string>{"typed", "by hand"}));
-}
-
-TEST_F(ControlsTest, MemoSelTextIsTheSelectionWithLineFeeds) {
-  TControl* control = Place("TMemo", "Memo1");
-  auto* memo = dynamic_cast<TMemo*>(control);
-  auto* qt = QtOf<QPlainTextEdit>(control);
-  qt->setPlainText("first line\nsecond line");
-  EXPECT_EQ(memo->SelText(), "");
-  QTextCursor cursor = qt->textCursor();
-  cursor.setPosition(6);
-  cursor.setPosition(17, QTextCursor::KeepAnchor);
-  qt->setTextCursor(cursor);
-  EXPECT_EQ(memo->SelText(), "line\nsecond");
-}
-
-TEST_F(ControlsTest, MemoSwitches) {
-  TControl* memo = Place("TMemo", "Memo1");
-  auto* qt = QtOf<QPlainTextEdit>(memo);
-  EXPECT_EQ(Ord(*memo, "WordWrap"), 1);
-  SetOrd(*memo, "WordWrap", 0);
-  EXPECT_EQ(qt->lineWrapMode(), QPlainTextEdit::NoWrap);
-  EXPECT_EQ(Ord(*memo, "WantTabs"), 0);
-  SetOrd(*memo, "WantTabs", 1);
-  EXPECT_FALSE(qt->tabChangesFocus());
-  SetOrd(*memo, "ReadOnly", 1);
-  EXPECT_TRUE(qt->isReadOnly());
-
-  qt->setPlainText("");
-  qt->setFocus();
-  KeyPress(qt, Qt::Key_Return);
-  EXPECT_EQ(qt->toPlainText(), "") << "read-only";
-  SetOrd(*memo, "ReadOnly", 0);
-  KeyPress(qt, Qt::Key_Return);
-  EXPECT_EQ(qt->toPlainText(), "\n");
-  SetOrd(*memo, "WantReturns", 0);
-  KeyPress(qt, Qt::Key_Return);
-  EXPECT_EQ(qt->toPlainText(), "\n") << "Return is left to the window";
-}
-
-TEST_F(ControlsTest, CheckStatesAreTheWidgetsState) {
-  TControl* box = Place("TCheckBox", "CheckBox1");
-  auto* qt = QtOf<QCheckBox>(box);
-  EXPECT_EQ(Str(*box, "State"), "cbUnchecked");
-  SetOrd(*box, "Checked", 1);
-  EXPECT_TRUE(qt->isChecked());
-  EXPECT_EQ(Str(*box, "State"), "cbChecked");
-  SetOrd(*box, "AllowGrayed", 1);
-  EXPECT_TRUE(qt->isTristate());
-  qt->setCheckState(Qt::PartiallyChecked);
-  EXPECT_EQ(Str(*box, "State"), "cbGrayed");
-  EXPECT_EQ(Ord(*box, "Checked"), 0) << "grayed is not checked";
-  SetOrd(*box, "Checked", 2);  // any number but 0 checks
-  EXPECT_EQ(Ord(*box, "Checked"), 1);
-  EXPECT_EQ(Str(*box, "Alignment"), "taRightJustify");
-
-  TControl* toggle = Place("TToggleBox", "ToggleBox1");
-  auto* button = QtOf<QPushButton>(toggle);
-  EXPECT_TRUE(button->isCheckable());
-  SetOrd(*toggle, "Checked", 1);
-  EXPECT_TRUE(button->isChecked());
-  EXPECT_EQ(Str(*toggle, "State"), "cbChecked");
-}
-
-TEST_F(ControlsTest, ScrollBarRangeAndPosition) {
-  TControl* bar = Place("TScrollBar", "ScrollBar1");
-  auto* qt = QtOf<QScrollBar>(bar);
-  EXPECT_EQ(qt->orientation(), Qt::Horizontal);
-  EXPECT_EQ(Str(*bar, "Kind"), "sbHorizontal");
-  EXPECT_EQ(Ord(*bar, "Min"), 0);
-  EXPECT_EQ(Ord(*bar, "Max"), 100);
-  EXPECT_EQ(Ord(*bar, "SmallChange"), 1);
-  EXPECT_EQ(Ord(*bar, "LargeChange"), 1);
-  SetOrd(*bar, "Position", 40);
-  EXPECT_EQ(qt->value(), 40);
-  SetOrd(*bar, "Position", 500);
-  EXPECT_EQ(Ord(*bar, "Position"), 100) << "kept within the range";
-  SetOrd(*bar, "Max", 20);
-  EXPECT_EQ(Ord(*bar, "Position"), 20);
-  SetOrd(*bar, "LargeChange", 5);
-  EXPECT_EQ(qt->pageStep(), 5);
-}
-
-TEST_F(ControlsTest, LabelAndStaticTextShowTheirCaptionAsPlainText) {
-  TControl* label = Place("TLabel", "Label1");
-  TControl* text = Place("TStaticText", "StaticText1");
-  for (TControl* control : {label, text}) {
-    SetStr(*control, "Caption", "<b>bold?</b>");
-    auto* qt = QtOf<QLabel>(control);
-    EXPECT_EQ(qt->textFormat(), Qt::PlainText);
-    EXPECT_EQ(qt->text(), "<b>bold?</b>");
-  }
-  EXPECT_NE(QtOf<QLabel>(text)->frameShape(), QFrame::NoFrame);
-  EXPECT_EQ(Str(*label, "Layout"), "tlTop");
-  SetOrd(*label, "WordWrap", 1);
-  EXPECT_TRUE(QtOf<QLabel>(label)->wordWrap());
-}
-
-TEST_F(ControlsTest, GroupBoxCaptionAndClientArea) {
-  TControl* group = Place("TGroupBox", "GroupBox1");
-  auto* qt = QtOf<QGroupBox>(group);
-  EXPECT_EQ(qt->title(), "GroupBox1");
-  const int frameWidth = Ord(*group, "Width") - Ord(*group, "ClientWidth");
-  const int frameHeight = Ord(*group, "Height") - Ord(*group, "ClientHeight");
-  EXPECT_GT(frameHeight, 0) << "the title takes room";
-  SetOrd(*group, "ClientWidth", 200);
-  SetOrd(*group, "ClientHeight", 100);
-  EXPECT_EQ(Ord(*group, "Width"), 200 + frameWidth);
-  EXPECT_EQ(Ord(*group, "Height"), 100 + frameHeight);
 }
 
 // Bounds at the ends of the int range: Qt works out left + width - 1, which
@@ -495,15 +141,6 @@ TEST_F(ControlsTest, SystemColorsComeFromTheApplicationPalette) {
     EXPECT_EQ(Ord(*edit, "Color"), color);
     EXPECT_EQ(edit->Widget()->palette().color(QPalette::Base), app.color(role)) << color;
   }
-}
-
-TEST_F(ControlsTest, TransparentLabelsShowNoBackground) {
-  TControl* label = Place("TLabel", "Label1");
-  SetOrd(*label, "Color", 0x0000FF);
-  EXPECT_FALSE(label->Widget()->autoFillBackground()) << "Transparent by default";
-  SetOrd(*label, "Transparent", 0);
-  EXPECT_TRUE(label->Widget()->autoFillBackground());
-  EXPECT_EQ(label->Widget()->palette().color(QPalette::Window), QColor(255, 0, 0));
 }
 
 TEST_F(ControlsTest, CursorNumbersMapToQtShapes) {
@@ -803,114 +440,6 @@ TEST_F(ControlsTest, ControlOfFindsTheControlOfAWidgetOrItsParts) {
 
 // ---- click events
 
-TEST_F(ControlsTest, ButtonPressClicks) {
-  TControl* button = Place("TButton", "Button1");
-  QtOf<QPushButton>(button)->click();
-  MouseClick(button->Widget());
-  EXPECT_EQ(clicks_, (Clicks{"Button1", "Button1"}));
-}
-
-TEST_F(ControlsTest, CheckBoxClicksOncePerChangeOfState) {
-  TControl* box = Place("TCheckBox", "CheckBox1");
-  auto* qt = QtOf<QCheckBox>(box);
-  MouseClick(qt);
-  EXPECT_TRUE(qt->isChecked());
-  EXPECT_EQ(clicks_, Clicks{"CheckBox1"}) << "one event for one mouse click";
-  clicks_.clear();
-  SetOrd(*box, "Checked", 1);
-  EXPECT_TRUE(clicks_.empty()) << "the same value";
-  SetOrd(*box, "Checked", 0);
-  EXPECT_EQ(clicks_, Clicks{"CheckBox1"});
-  SetOrd(*box, "Checked", 1);
-  EXPECT_EQ(clicks_, (Clicks{"CheckBox1", "CheckBox1"}));
-}
-
-TEST_F(ControlsTest, TriStateCheckBoxClicksOncePerStep) {
-  TControl* box = Place("TCheckBox", "CheckBox1");
-  SetOrd(*box, "AllowGrayed", 1);
-  auto* qt = QtOf<QCheckBox>(box);
-  std::vector<std::string> states;
-  for (int i = 0; i < 3; ++i) {
-    MouseClick(qt);
-    states.push_back(Str(*box, "State"));
-  }
-  EXPECT_EQ(states, (std::vector<std::string>{"cbChecked", "cbGrayed", "cbUnchecked"}));
-  EXPECT_EQ(clicks_.size(), 3u);
-  clicks_.clear();
-  qt->setCheckState(Qt::PartiallyChecked);  // grayed, as the user would step to it
-  SetOrd(*box, "Checked", 0);
-  EXPECT_EQ(clicks_.size(), 2u) << "grayed to unchecked is a change";
-}
-
-TEST_F(ControlsTest, ToggleBoxClicksOncePerChangeOfState) {
-  TControl* toggle = Place("TToggleBox", "ToggleBox1");
-  auto* qt = QtOf<QPushButton>(toggle);
-  qt->click();
-  EXPECT_TRUE(qt->isChecked());
-  EXPECT_EQ(clicks_, Clicks{"ToggleBox1"});
-  SetOrd(*toggle, "Checked", 1);
-  EXPECT_EQ(clicks_.size(), 1u);
-  SetOrd(*toggle, "Checked", 0);
-  EXPECT_EQ(clicks_.size(), 2u);
-}
-
-TEST_F(ControlsTest, RadioButtonClicksWhenItBecomesChecked) {
-  TControl* first = Place("TRadioButton", "Radio1");
-  TControl* second = Place("TRadioButton", "Radio2");
-  auto* qtFirst = QtOf<QRadioButton>(first);
-  auto* qtSecond = QtOf<QRadioButton>(second);
-  SetOrd(*first, "Checked", 1);
-  EXPECT_EQ(clicks_, Clicks{"Radio1"});
-  SetOrd(*first, "Checked", 1);
-  EXPECT_EQ(clicks_, Clicks{"Radio1"}) << "already checked";
-  MouseClick(qtSecond);
-  EXPECT_TRUE(qtSecond->isChecked());
-  EXPECT_FALSE(qtFirst->isChecked()) << "same parent, same group";
-  EXPECT_EQ(clicks_, (Clicks{"Radio1", "Radio2"})) << "only the newly checked one";
-  MouseClick(qtSecond);
-  EXPECT_EQ(clicks_.size(), 2u) << "a click on the checked one changes nothing";
-  SetOrd(*second, "Checked", 0);
-  EXPECT_FALSE(qtSecond->isChecked()) << "code can uncheck";
-  EXPECT_TRUE(qtSecond->autoExclusive());
-  EXPECT_EQ(clicks_.size(), 2u) << "becoming unchecked raises none";
-}
-
-TEST_F(ControlsTest, CheckedRadioButtonJoiningAGroupLeavesOneChecked) {
-  TControl* first = Place("TRadioButton", "Radio1");
-  SetOrd(*first, "Checked", 1);
-  TControl* second = Make("TRadioButton", "Radio2");
-  SetOrd(*second, "Checked", 1);
-  second->SetParent(form_.get());
-  EXPECT_EQ(Ord(*second, "Checked"), 1);
-  EXPECT_EQ(Ord(*first, "Checked"), 0);
-}
-
-TEST_F(ControlsTest, ListBoxClicksForTheUsersSelection) {
-  TControl* box = Place("TListBox", "ListBox1");
-  auto* qt = QtOf<QListWidget>(box);
-  SetList(*box, "Items", {"a", "b", "c"});
-  SetOrd(*box, "ItemIndex", 0);
-  SetOrd(*box, "Sorted", 1);
-  EXPECT_TRUE(clicks_.empty()) << "changes by code raise none";
-
-  MouseClick(qt->viewport(), qt->visualItemRect(qt->item(1)).center());
-  EXPECT_EQ(Ord(*box, "ItemIndex"), 1);
-  EXPECT_EQ(clicks_, Clicks{"ListBox1"}) << "one event for a click that selects";
-  MouseClick(qt->viewport(), qt->visualItemRect(qt->item(1)).center());
-  EXPECT_EQ(clicks_.size(), 2u) << "a click that leaves the selection as it was";
-  qt->setFocus();
-  KeyPress(qt, Qt::Key_Down);
-  EXPECT_EQ(Ord(*box, "ItemIndex"), 2);
-  EXPECT_EQ(clicks_.size(), 3u) << "a selection made with the keyboard";
-
-  SetOrd(*box, "ClickOnSelChange", 0);
-  KeyPress(qt, Qt::Key_Up);
-  EXPECT_EQ(Ord(*box, "ItemIndex"), 1);
-  EXPECT_EQ(clicks_.size(), 3u) << "selection changes raise none without ClickOnSelChange";
-  MouseClick(qt->viewport(), qt->visualItemRect(qt->item(0)).center());
-  EXPECT_EQ(clicks_.size(), 4u) << "but a mouse click still does";
-}
-
 TEST_F(ControlsTest, MouseClickOnTheOtherControlsClicksThemAlone) {
   struct Case {
     std::string cls;
@@ -964,22 +493,6 @@ TEST_F(ControlsTest, DisabledControlsAndMovedOffReleasesDoNotClick) {
                       Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
   QCoreApplication::sendEvent(qt, &release);
   EXPECT_TRUE(clicks_.empty()) << "released outside the control";
-}
-
-TEST_F(ControlsTest, ComboBoxClicksForAnItemChosenFromItsList) {
-  TControl* combo = Place("TComboBox", "ComboBox1");
-  auto* qt = QtOf<QComboBox>(combo);
-  SetList(*combo, "Items", {"one", "two"});
-  qt->showPopup();
-  qt->hidePopup();
-  emit qt->activated(1);  // what Qt reports right after closing the list on a choice
-  EXPECT_EQ(clicks_, Clicks{"ComboBox1"});
-  emit qt->activated(1);  // Return in the edit field
-  EXPECT_EQ(clicks_.size(), 1u);
-  qt->lineEdit()->setText("one");
-  KeyPress(qt->lineEdit(), Qt::Key_Return);
-  EXPECT_EQ(clicks_.size(), 1u);
-  EXPECT_EQ(qt->count(), 2) << "Return adds no item";
 }
 
 TEST_F(ControlsTest, ClickRaisedByCodeRunsInsideTheRunningEntry) {

@@ -1,0 +1,114 @@
+// TEdit and TMemo: texts, lines, selection and switches are the Qt widgets'.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QValidator>
+#include <QString>
+#include <QTextCursor>
+#include <string>
+#include <vector>
+
+#include "ControlsTestFixture.h"
+
+namespace {
+
+TEST_F(ControlsTest, EditTextReadOnlyAndMaxLength) {
+  TControl* edit = Place("TEdit", "Edit1");
+  auto* qt = QtOf<QLineEdit>(edit);
+  SetStr(*edit, "Text", "hello");
+  EXPECT_EQ(qt->text(), "hello");
+  qt->setText("typed");
+  EXPECT_EQ(Str(*edit, "Text"), "typed");
+
+  EXPECT_EQ(Ord(*edit, "ReadOnly"), 0);
+  SetOrd(*edit, "ReadOnly", 1);
+  EXPECT_TRUE(qt->isReadOnly());
+  EXPECT_EQ(Ord(*edit, "ReadOnly"), 1);
+
+  EXPECT_EQ(Ord(*edit, "MaxLength"), 0) << "no limit";
+  SetOrd(*edit, "MaxLength", 3);
+  EXPECT_EQ(qt->maxLength(), 3);
+  EXPECT_EQ(Ord(*edit, "MaxLength"), 3);
+  SetOrd(*edit, "MaxLength", 0);
+  EXPECT_EQ(Ord(*edit, "MaxLength"), 0);
+  SetStr(*edit, "Text", std::string(40000, 'x'));
+  EXPECT_EQ(qt->text().size(), 32767) << "0 is Qt's own limit";
+
+  SetStr(*edit, "TextHint", "type here");
+  EXPECT_EQ(qt->placeholderText(), "type here");
+  SetOrd(*edit, "NumbersOnly", 1);
+  ASSERT_NE(qt->validator(), nullptr);
+  QString text = "12a";
+  int pos = 0;
+  EXPECT_EQ(qt->validator()->validate(text, pos), QValidator::Invalid);
+  SetOrd(*edit, "NumbersOnly", 0);
+  EXPECT_EQ(qt->validator(), nullptr);
+}
+
+TEST_F(ControlsTest, MemoLinesAreThePlainTextEditsLines) {
+  TControl* memo = Place("TMemo", "Memo1");
+  auto* qt = QtOf<QPlainTextEdit>(memo);
+  TStrings* lines = List(*memo, "Lines");
+  ASSERT_NE(lines, nullptr);
+  struct Case {
+    std::vector<std::string> lines;
+    QString shown;
+  };
+  const std::vector<Case> cases{
+      {{"one", "two"}, "one\ntwo"},
+      {{"a", ""}, "a\n\n"},
+      {{""}, "\n"},
+      {{}, ""},
+      {{"x y", "", "z"}, "x y\n\nz"},
+  };
+  for (const Case& c : cases) {
+    SetList(*memo, "Lines", c.lines);
+    EXPECT_EQ(qt->toPlainText(), c.shown);
+    EXPECT_EQ(List(*memo, "Lines"), lines);
+    EXPECT_EQ(lines->ToVector(), c.lines) << c.shown.toStdString();
+    ASSERT_EQ(lines->Count(), static_cast<int>(c.lines.size()));
+    for (int i = 0; i < lines->Count(); ++i) EXPECT_EQ(lines->Get(i), c.lines[static_cast<size_t>(i)]) << i;
+  }
+  qt->setPlainText("typed\nby hand\n");
+  EXPECT_EQ(lines->ToVector(), (std::vector<std::string>{"typed", "by hand"}));
+}
+
+TEST_F(ControlsTest, MemoSelTextIsTheSelectionWithLineFeeds) {
+  TControl* control = Place("TMemo", "Memo1");
+  auto* memo = dynamic_cast<TMemo*>(control);
+  auto* qt = QtOf<QPlainTextEdit>(control);
+  qt->setPlainText("first line\nsecond line");
+  EXPECT_EQ(memo->SelText(), "");
+  QTextCursor cursor = qt->textCursor();
+  cursor.setPosition(6);
+  cursor.setPosition(17, QTextCursor::KeepAnchor);
+  qt->setTextCursor(cursor);
+  EXPECT_EQ(memo->SelText(), "line\nsecond");
+}
+
+TEST_F(ControlsTest, MemoSwitches) {
+  TControl* memo = Place("TMemo", "Memo1");
+  auto* qt = QtOf<QPlainTextEdit>(memo);
+  EXPECT_EQ(Ord(*memo, "WordWrap"), 1);
+  SetOrd(*memo, "WordWrap", 0);
+  EXPECT_EQ(qt->lineWrapMode(), QPlainTextEdit::NoWrap);
+  EXPECT_EQ(Ord(*memo, "WantTabs"), 0);
+  SetOrd(*memo, "WantTabs", 1);
+  EXPECT_FALSE(qt->tabChangesFocus());
+  SetOrd(*memo, "ReadOnly", 1);
+  EXPECT_TRUE(qt->isReadOnly());
+
+  qt->setPlainText("");
+  qt->setFocus();
+  KeyPress(qt, Qt::Key_Return);
+  EXPECT_EQ(qt->toPlainText(), "") << "read-only";
+  SetOrd(*memo, "ReadOnly", 0);
+  KeyPress(qt, Qt::Key_Return);
+  EXPECT_EQ(qt->toPlainText(), "\n");
+  SetOrd(*memo, "WantReturns", 0);
+  KeyPress(qt, Qt::Key_Return);
+  EXPECT_EQ(qt->toPlainText(), "\n") << "Return is left to the window";
+}
+
+}  // namespace
