@@ -88,11 +88,12 @@ class TLTCPComponent : public TComponent {
   // Returns true on success; on failure reports through OnError, leaves
   // nothing open and returns false.
   bool Listen(uint16_t port, const std::string& address);
-  // Takes a text; hands it to the current client: written at once as far as
-  // the system takes it, the rest queued behind. Returns the text's length,
-  // or 0 when it was dropped: without a target, with a target that is closed,
-  // or when it would take the target's queue past 32 MiB, reported through
-  // OnError; the endpoint keeps listening.
+  // Takes a text; hands it to the current client: behind the texts already
+  // queued for it, or else written at once as far as the system takes it and
+  // the rest queued. Returns the text's length, or 0 when it was dropped
+  // whole: without a target, with a target that is closed, when it would
+  // take the target's queue past 32 MiB, or when the write failed; each is
+  // reported through OnError, and the endpoint keeps listening.
   int SendMessage(const std::string& text);
   // True while at least one client connection is connected.
   bool Connected() const;
