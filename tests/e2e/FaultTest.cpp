@@ -239,13 +239,15 @@ TEST_F(Fault, CurrentClientResetsWhileRepliesAreOnTheirWay) {
             << (errors.empty() ? std::string("none") : Printable(errors.front())) << "\n";
 }
 
-// quit while the current client's connection is full: its answer and the
-// farewell are dropped, and the server still closes every connection and ends.
+// quit while the current client's connection and queue are full: its answer
+// and the farewell never reach it, and the server still closes every
+// connection and ends (once the queue has had its 2 seconds).
 TEST_F(Fault, QuitWhileTheCurrentClientCannotTakeMore) {
   Peer reader, other;
   ASSERT_TRUE(reader.Connect(5s, 4096));
   ASSERT_TRUE(AwaitAfter(reader, kGreeting, {}));
-  ASSERT_TRUE(reader.SendAll("create TLabel {Caption=" + kCaption + ",Left=10,Top=10,Visible=0}"));
+  // Long replies, so that a few hundred fill the reader's 32 MiB queue.
+  ASSERT_TRUE(reader.SendAll("create TLabel {Caption=" + std::string(60000, 'x') + ",Left=10,Top=10,Visible=0}"));
   ASSERT_TRUE(AwaitAfter(reader, "Label1\r\n", {}));
   ASSERT_TRUE(other.Connect());
 
