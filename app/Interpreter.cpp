@@ -18,11 +18,10 @@ void TInterpreter::Execute(std::string_view instruction) {
   }
   const std::string& command = tokens[0];
   LogMsg("command: " + command);
-  TStringList scratch;
   if (command == "create")
-    Create(tokens[1], tokens[2], scratch);
+    Create(tokens[1], tokens[2]);
   else if (command == "set")
-    Set(tokens[1], tokens[2], scratch);
+    Set(tokens[1], tokens[2]);
   else if (command == "get")
     Get(tokens[1], tokens[2]);
   else if (command == "destroy")
@@ -31,7 +30,7 @@ void TInterpreter::Execute(std::string_view instruction) {
     Reply("Unsupported command\r\n");
 }
 
-void TInterpreter::Create(const std::string& classToken, const std::string& properties, TStringList& scratch) {
+void TInterpreter::Create(const std::string& classToken, const std::string& properties) {
   LogMsg("create: " + classToken);
   const TClassInfo* cls = GetClass(classToken);
   // The non-control bases are found by the registry but have no window, bounds
@@ -47,9 +46,10 @@ void TInterpreter::Create(const std::string& classToken, const std::string& prop
   }
   const std::string name = controls_.AddAndName(widget, classToken);
   Reply(name + CRLF);
-  ListComponentProperties(*widget, scratch);
-  LogMsg("Component Properties: " + GetCommaText(scratch));
-  if (ApplyPropertyList(*widget, properties, scratch) != TStepResult::Completed) return;
+  TStringList listing;
+  ListComponentProperties(*widget, listing);
+  LogMsg("Component Properties: " + GetCommaText(listing));
+  if (ApplyPropertyList(*widget, properties) != TStepResult::Completed) return;
   if (!widget->Parent()) widget->SetParent(&mainWindow_);
   widget->OnClick = mainWindow_.OnClick;
 }
@@ -59,7 +59,7 @@ TComponent* TInterpreter::ResolveTarget(const std::string& widgetToken) const {
   return controls_.FindWinControl(widgetToken);
 }
 
-void TInterpreter::Set(const std::string& widgetToken, const std::string& properties, TStringList& scratch) {
+void TInterpreter::Set(const std::string& widgetToken, const std::string& properties) {
   LogMsg("set: " + widgetToken);
   TComponent* target = ResolveTarget(widgetToken);
   if (!target) {
@@ -67,7 +67,7 @@ void TInterpreter::Set(const std::string& widgetToken, const std::string& proper
     return;
   }
   Reply("OK\r\n");
-  ApplyPropertyList(*target, properties, scratch);
+  ApplyPropertyList(*target, properties);
 }
 
 void TInterpreter::Get(const std::string& widgetToken, const std::string& properties) {

@@ -22,8 +22,8 @@ class TInterpreter {
   void Execute(std::string_view instruction);
 
  private:
-  void Create(const std::string& classToken, const std::string& properties, TStringList& scratch);
-  void Set(const std::string& widgetToken, const std::string& properties, TStringList& scratch);
+  void Create(const std::string& classToken, const std::string& properties);
+  void Set(const std::string& widgetToken, const std::string& properties);
   void Get(const std::string& widgetToken, const std::string& properties);
   void Destroy(const std::string& widgetToken);
   // The main window for the exact token "Form1", else the listed widget of that name.

@@ -4,6 +4,7 @@
 
 #include "protocol/CommaText.h"
 #include "protocol/StrToInt.h"
+#include "toolkit/ClassInfos.h"
 #include "toolkit/TypInfo.h"
 #include "util/common.h"
 
@@ -61,7 +62,7 @@ void LogItem(int index, const std::string& item) {
 void LogWrongProperty(const TStringList& parts) { LogMsg("Wrong property: " + GetCommaText(parts)); }
 
 // A dotted name whose first part is published but holds no string list is
-// neither written with the scratch list nor read as one: it is logged and skipped.
+// neither written with a decoded list nor read as one: it is logged and skipped.
 void LogNotAStringList(const std::string& propertyName) { LogMsg("Not a string list: " + propertyName); }
 
 // The size of a get reply, counted item by item as the items are read, so
@@ -85,7 +86,7 @@ class TReplySize {
 EReplyTooLarge::EReplyTooLarge()
     : Exception("Reply too large (more than " + std::to_string(kMaxReplySize) + " bytes)") {}
 
-TStepResult ApplyPropertyList(TComponent& target, std::string_view token, TStringList& scratch) {
+TStepResult ApplyPropertyList(TComponent& target, std::string_view token) {
   LogMsg("properties: " + std::string(token));
   TStringList items;
   const int count = SplitString(token, ',', items);
@@ -113,12 +114,15 @@ TStepResult ApplyPropertyList(TComponent& target, std::string_view token, TStrin
     LogMsg("Property: " + GetCommaText(parts));
     const TPropInfo& prop = FindPropInfo(target, parts[0]);
     if (parts[1] != kCommaTextSuffix) continue;
-    if (!HeldStringList(target, prop)) {
+    // Told by the property's type, so that the widget's list is read once:
+    // by the setter that copies the entries into it.
+    if (!HoldsStringList(prop)) {
       LogNotAStringList(parts[0]);
       continue;
     }
-    SetCommaText(scratch, value);
-    SetObjectProp(target, prop, &scratch);
+    TStringList decoded;
+    SetCommaText(decoded, value);
+    SetObjectProp(target, prop, &decoded);
   }
   return TStepResult::Completed;
 }

@@ -26,8 +26,9 @@ class EReplyTooLarge : public Exception {
   EReplyTooLarge();
 };
 
-// create/set: applies "name=value" items in order; `scratch` carries decoded string-list values.
-TStepResult ApplyPropertyList(TComponent& target, std::string_view token, TStringList& scratch);
+// create/set: applies "name=value" items in order. A Name.CommaText value is
+// decoded into a list of the step's own, which the property's setter copies.
+TStepResult ApplyPropertyList(TComponent& target, std::string_view token);
 // get: the reply text (comma-text of the name=value items, no line end), or
 // nullopt when abandoned. Raises EReplyTooLarge, before the item that would
 // pass the bound is kept or logged as read.

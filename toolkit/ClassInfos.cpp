@@ -151,3 +151,10 @@ const TClassInfo& ClassInfoOf(std::string_view className) {
 }
 
 const std::vector<const TClassInfo*>& StartUpClasses() { return Catalogue().StartUp(); }
+
+bool HoldsStringList(const TPropInfo& prop) {
+  if (prop.Kind != TTypeKind::tkClass) return false;
+  if (prop.ValueClass == "TStrings") return true;
+  const TClassInfo* cls = FindClassInfo(prop.ValueClass);
+  return cls && cls->InheritsFrom("TStrings");
+}

@@ -14,6 +14,10 @@
 const TClassInfo& ClassInfoOf(std::string_view className);
 // nullptr when the toolkit has no such class.
 const TClassInfo* FindClassInfo(std::string_view className);
+// Whether the property is of class kind with a string list as its value
+// (TStrings, or a catalogue class deriving from it): the properties reached
+// through Name.CommaText.
+bool HoldsStringList(const TPropInfo& prop);
 // The classes whose declaration says the main window registers them at
 // start-up, in the order of the declarations.
 const std::vector<const TClassInfo*>& StartUpClasses();

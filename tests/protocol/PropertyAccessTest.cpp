@@ -41,9 +41,8 @@ TEST_P(ApplyPropertyListTest, WritesAndLogs) {
   target.Caption = "Go";
   target.Left = 3;
   target.Items.Items() = Items{"old"};
-  TStringList scratch(Items{"Left=3", "Caption=Go"});
 
-  EXPECT_EQ(ApplyPropertyList(target, c.token, scratch), c.result) << c.title;
+  EXPECT_EQ(ApplyPropertyList(target, c.token), c.result) << c.title;
   EXPECT_EQ(log.Messages(), c.log) << c.title;
   if (c.check) c.check(target);
 }
@@ -180,20 +179,17 @@ TEST(ApplyPropertyList, BooleanWrittenWithAnyNonZeroNumberReadsOne) {
   LogCapture log;
   for (const char* value : {"2", "-1", "$100", "255"}) {
     TFakeControl target;
-    TStringList scratch;
-    EXPECT_EQ(ApplyPropertyList(target, std::string("Visible=") + value, scratch), TStepResult::Completed);
+    EXPECT_EQ(ApplyPropertyList(target, std::string("Visible=") + value), TStepResult::Completed);
     EXPECT_EQ(ReadPropertyList(target, "Visible"), "Visible=1") << value;
   }
 }
 
-TEST(ApplyPropertyList, StringListValueIsCopiedAndTheScratchListStaysTheCallers) {
+TEST(ApplyPropertyList, StringListValueIsCopiedIntoTheWidgetsOwnListOnce) {
   LogCapture log;
   TFakeControl target;
-  TStringList scratch(Items{"listing line 1", "listing line 2"});
-  ASSERT_EQ(ApplyPropertyList(target, "Items.CommaText=\"a,b\"", scratch), TStepResult::Completed);
-  EXPECT_EQ(scratch.Items(), (Items{"a", "b"}));
-  scratch.Clear();
-  EXPECT_EQ(target.Items.Items(), (Items{"a", "b"}));
+  ASSERT_EQ(ApplyPropertyList(target, "Items.CommaText=\"a,b\",Items.CommaText=c"), TStepResult::Completed);
+  EXPECT_EQ(target.Items.Items(), (Items{"c"}));
+  EXPECT_EQ(target.ItemsWriteCount, 2) << "one write through the setter per item";
 }
 
 struct ApplyErrorCase {
@@ -226,8 +222,7 @@ TEST_P(ApplyPropertyListErrorTest, StopsAtTheItemWithEarlierItemsApplied) {
   target.Caption = "Go";
   target.Left = 3;
   target.Items.Items() = Items{"old"};
-  TStringList scratch;
-  auto run = [&] { ApplyPropertyList(target, c.token, scratch); };
+  auto run = [&] { ApplyPropertyList(target, c.token); };
   if (c.message.rfind("Unknown property", 0) == 0)
     ExpectRaises<EPropertyError>(run, c.message, c.title);
   else if (c.message.find("component name") != std::string::npos)
@@ -486,8 +481,7 @@ TEST(ReadPropertyList, ManyLongItemsStopAtTheBound) {
 TEST(PropertyAccess, CommaTextRoundTrip) {
   LogCapture log;
   TFakeControl target;
-  TStringList scratch;
-  ASSERT_EQ(ApplyPropertyList(target, "Items.CommaText=\"red,green,blue\"", scratch), TStepResult::Completed);
+  ASSERT_EQ(ApplyPropertyList(target, "Items.CommaText=\"red,green,blue\""), TStepResult::Completed);
   EXPECT_EQ(ReadPropertyList(target, "Items.CommaText"), "\"Items.CommaText=red,green,blue\"");
 }
 

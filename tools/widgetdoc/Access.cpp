@@ -7,13 +7,6 @@ namespace widgetdoc {
 
 namespace {
 
-bool HoldsStringList(const TPropInfo& prop) {
-  if (prop.Kind != TTypeKind::tkClass) return false;
-  if (prop.ValueClass == "TStrings") return true;
-  const TClassInfo* cls = FindClassInfo(prop.ValueClass);
-  return cls && cls->InheritsFrom("TStrings");
-}
-
 std::string WithoutBackticks(std::string text) {
   std::erase(text, '`');
   return text;
