@@ -64,3 +64,10 @@ std::string TApplication::ErrorBoxText(const std::string& message) {
 void TApplication::ShowException(const Exception& e) { presenter_->Show(title_, ErrorBoxText(e.Message())); }
 
 void TApplication::SetPresenter(std::unique_ptr<TErrorPresenter> presenter) { presenter_ = std::move(presenter); }
+
+void RunEventEntry(const std::function<void()>& entry) {
+  if (Application)
+    Application->HandleEvent(entry);
+  else
+    entry();
+}

@@ -52,3 +52,8 @@ class TApplication {
 // The process's application object, created by the main program before the
 // main window (and by test fixtures).
 extern TApplication* Application;
+
+// Runs one event entry through the application's catch point
+// (Application->HandleEvent), or directly when the process has no
+// application object (a tool, a test without one).
+void RunEventEntry(const std::function<void()>& entry);

@@ -4,6 +4,14 @@
 // (ASCII letter case folded) so that the duplicate-name check and name lookups
 // cost the same whatever the number of components. Observers registered with
 // FreeNotification hear of the component's destruction.
+//
+// Who owns a widget that a client created: its owner, the main window, and
+// ControlList both may destroy it, whichever comes first (a destroy, the
+// window closing); the other hears of it (Notification) and lets go. Its
+// parent control only shows it: a parent that goes makes its children
+// parentless and destroys none. Its Qt widget belongs to the control, which
+// deletes it; the Qt parent is for display only, and a control takes its
+// children's widgets out of its own before that goes, so Qt deletes none.
 #include <cstdint>
 #include <list>
 #include <string>

@@ -367,10 +367,7 @@ bool TControl::HasRawText(int key) const {
 void TControl::Click() {
   if (!OnClick) return;
   const TNotifyEvent handler = OnClick;  // the handler may replace OnClick
-  if (Application)
-    Application->HandleEvent([&] { handler(this); });
-  else
-    handler(this);
+  RunEventEntry([&] { handler(this); });
 }
 
 void TControl::UserClick() {

@@ -35,7 +35,8 @@ void TMessageBoxPresenter::Show(const std::string& title, const std::string& tex
   box->setEscapeButton(QMessageBox::Cancel);
   box->setWindowModality(Qt::ApplicationModal);
   box->setAttribute(Qt::WA_DeleteOnClose);
-  QObject::connect(box, &QMessageBox::finished, [this](int result) { Closed(result); });
+  // The box is the connection's context: the connection ends with the box.
+  QObject::connect(box, &QMessageBox::finished, box, [this](int result) { Closed(result); });
   box_ = box;
   box->open();
   box->raise();

@@ -129,14 +129,6 @@ const int kAlphaBlendValueKey = TControl::PropertyKey("AlphaBlendValue");
 // window (an error box) to close, and a window refusing it cancels the end.
 void EndEventLoop() { QCoreApplication::exit(0); }
 
-// Runs a handler of the form as an event entry of its own (or inline within a running one).
-void RunHandler(const std::function<void()>& handler) {
-  if (Application)
-    Application->HandleEvent(handler);
-  else
-    handler();
-}
-
 }  // namespace
 
 TForm::TForm(TComponent* owner, const TClassInfo& cls)
@@ -148,7 +140,7 @@ TForm::TForm(TComponent* owner, const TClassInfo& cls)
 TForm::~TForm() {
   if (auto handler = std::move(OnDestroy)) {
     OnDestroy = nullptr;
-    RunHandler([&] { handler(this); });
+    RunEventEntry([&] { handler(this); });
   }
   window_->Forget();  // the window may still get events while it goes
 }
@@ -158,7 +150,7 @@ void TForm::SetBounds(int left, int top, int width, int height) {
 }
 
 void TForm::DoCreate() {
-  if (auto handler = OnCreate) RunHandler([&] { handler(this); });
+  if (auto handler = OnCreate) RunEventEntry([&] { handler(this); });
 }
 
 void TForm::Show() {
@@ -171,7 +163,7 @@ void TForm::HandleActivate() {
   if (activated_) return;  // only the first activation counts
   activated_ = true;
   RunOutsideEntries([this] {
-    if (auto handler = OnActivate) RunHandler([&] { handler(this); });
+    if (auto handler = OnActivate) RunEventEntry([&] { handler(this); });
   });
 }
 
@@ -193,11 +185,11 @@ bool TForm::HandleClose() {
   if (Application && Application->InEvent()) {
     // Asked from inside a running entry: close as an entry of its own once
     // the loop is back, so that no error unwinds through the window system.
-    RunOutsideEntries([this] { RunHandler([this] { Close(); }); });
+    RunOutsideEntries([this] { RunEventEntry([this] { Close(); }); });
     return false;
   }
   bool close = false;
-  RunHandler([&] { close = RunCloseHandler(); });
+  RunEventEntry([&] { close = RunCloseHandler(); });
   if (close) EndEventLoop();
   return close;
 }

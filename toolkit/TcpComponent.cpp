@@ -54,15 +54,6 @@ struct TReport {
 };
 using TReports = std::vector<TReport>;
 
-// Takes one event entry; runs it through the application's catch point, or
-// directly when there is no application object.
-void RunEntry(const std::function<void()>& entry) {
-  if (Application)
-    Application->HandleEvent(entry);
-  else
-    entry();
-}
-
 // Takes an errno; true when the call merely found nothing to do now.
 bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
 
@@ -198,7 +189,7 @@ struct TLTCPComponent::Impl {
       TLSocket* socket;
       ~RemoveAfterwards() { impl.Remove(socket); }
     } removal{*this, socket};
-    RunEntry([&] {
+    RunEventEntry([&] {
       if (self.OnDisconnect) self.OnDisconnect(socket);
     });
   }
@@ -253,7 +244,7 @@ struct TLTCPComponent::Impl {
       int error = errno;
       if (WouldBlock(error)) return;  // the pending connection went away before we took it
       if (error == EMFILE || error == ENFILE) DropPending();
-      RunEntry([&] { Raise({{SocketErrorText(TSocketCall::Accept, error), nullptr}}); });
+      RunEventEntry([&] { Raise({{SocketErrorText(TSocketCall::Accept, error), nullptr}}); });
       return;
     }
     auto owned = std::unique_ptr<TLSocket>(new TLSocket(self));
@@ -271,8 +262,8 @@ struct TLTCPComponent::Impl {
     Watch(*socket, false);
     clients.push_front(std::move(owned));
     if (!marker || marker == listener.get()) marker = socket;
-    if (!reports.empty()) RunEntry([&] { Raise(reports); });
-    RunEntry([&] {
+    if (!reports.empty()) RunEventEntry([&] { Raise(reports); });
+    RunEventEntry([&] {
       if (self.OnAccept) self.OnAccept(socket);
     });
   }
@@ -302,11 +293,11 @@ struct TLTCPComponent::Impl {
     {
       ReceiveScope receiving(*this, *socket);
       socket->canReceive_ = true;
-      RunEntry([&] {
+      RunEventEntry([&] {
         if (self.OnReceive) self.OnReceive(socket);
       });
       if (socket->connected_ && socket->canReceive_) {
-        RunEntry([&] {
+        RunEventEntry([&] {
           std::string dropped;
           socket->GetMessage(dropped);
         });
@@ -318,7 +309,7 @@ struct TLTCPComponent::Impl {
   // A writability notification: writes what the system takes of the queue.
   void Writable(TLSocket* socket) {
     Scope scope(*this);
-    RunEntry([&] { WriteQueued(*socket); });
+    RunEventEntry([&] { WriteQueued(*socket); });
   }
 
   // Takes a connection; writes from its queue what the system takes now and
