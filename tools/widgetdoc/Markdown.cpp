@@ -6,12 +6,14 @@
 #include <cctype>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "Access.h"
 #include "Classes.h"
+#include "Pictures.h"
 #include "toolkit/ClassInfos.h"
 #include "toolkit/ClassRegistry.h"
 #include "widgets/Catalogue.h"
@@ -86,7 +88,10 @@ int WriteMarkdown(std::ostream& out) {
          "[protocol.md](protocol.md).\n\n"
          "Class and property names ignore ASCII letter case (`tbutton`, `caption`);\n"
          "widget names do not. Names are those of the classic standard controls;\n"
-         "behind them stand Qt widgets.\n\n";
+         "behind them stand Qt widgets.\n\n"
+         "Each class's section opens with a picture of the control in its usual\n"
+         "states, as Qt draws it on a plain X server (fonts and style differ from\n"
+         "desktop to desktop); [`widget-pictures.sh`](widget-pictures.sh) makes them.\n\n";
 
   out << "## What set and get can do\n\n"
          "What the protocol can do with a property follows from its kind alone:\n\n"
@@ -131,6 +136,9 @@ int WriteMarkdown(std::ostream& out) {
     const ClassNote& note = Notes().at(cls->ClassName);
     const auto props = SortedProps(*cls);
     out << "## " << cls->ClassName << "\n\n";
+    std::optional<Picture> picture;
+    if (FindPicture(cls->ClassName, picture) != 0) return 1;
+    if (picture) out << "![" << picture->Alt << "](" << picture->Path << ")\n\n";
     std::string widget(note.Widget);
     widget[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(widget[0])));
     out << widget << ". Derives from " << Chain(*cls) << ".\n\n";
