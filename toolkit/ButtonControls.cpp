@@ -49,7 +49,7 @@ TClassDecl TButton::Declaration() {
       .Props = Join(c.Widget(), {
           c.AutoSize, c.Color, c.Enabled, c.ParentFont, c.ParentShowHint, c.TabOrder, c.TabStop, c.Caption, c.Action,
           c.Font, c.PopupMenu,
-          Bool("Cancel", Stored(false)),
+          Bool("Cancel", &TButton::Cancel, &TButton::SetCancel),
           Bool("Default", &TButton::Default, &TButton::SetDefault),
           Int("ModalResult", "TModalResult", Stored(0)),
       }),
@@ -69,8 +69,23 @@ void TButton::SetText(const std::string& text) {
   TextChanged();
 }
 
+// Marks count up over all buttons, so that the last one marked is known.
+static uint64_t NextMark() {
+  static uint64_t marks = 0;
+  return ++marks;
+}
+
 bool TButton::Default() const { return button_->isDefault(); }
-void TButton::SetDefault(bool isDefault) { button_->setDefault(isDefault); }
+
+void TButton::SetDefault(bool isDefault) {
+  button_->setDefault(isDefault);  // its look; the form presses it
+  defaultMark_ = isDefault ? NextMark() : 0;
+}
+
+bool TButton::Cancel() const { return cancelMark_ != 0; }
+void TButton::SetCancel(bool isCancel) { cancelMark_ = isCancel ? NextMark() : 0; }
+
+void TButton::Press() { button_->click(); }
 
 bool TCheckableControl::AllowGrayed() const { return StoredOrdinal(kAllowGrayedKey, 0) != 0; }
 void TCheckableControl::SetAllowGrayed(bool allow) { StoreValue(kAllowGrayedKey, int64_t{allow}); }

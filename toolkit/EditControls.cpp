@@ -1,11 +1,14 @@
 // TEdit and TMemo.
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 
 #include "toolkit/ClassInfos.h"
 #include "toolkit/PropertyRows.h"
@@ -26,19 +29,106 @@ std::string Utf8(const QString& text) {
   return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
-// Without WantReturns, Return (without Ctrl) is left to the window.
+// Characters as the user sees them: a pair of UTF-16 surrogates is one.
+int CodePoints(const QString& text) {
+  int count = 0;
+  for (const QChar c : text)
+    if (!c.isLowSurrogate()) ++count;
+  return count;
+}
+
+// The first `count` characters of `text`.
+QString FirstCodePoints(const QString& text, int count) {
+  qsizetype end = 0;
+  for (int taken = 0; end < text.size() && taken < count; ++taken)
+    end += text.at(end).isHighSurrogate() && end + 1 < text.size() ? 2 : 1;
+  return text.left(end);
+}
+
+// The memo's editor. Return without WantReturns is left to the window (which
+// presses its default button); Ctrl+Return always breaks the line. With a
+// MaxLength, what the user types, pastes or drops is cut to what still fits,
+// counted in characters, a line break as one; text set by code is not.
 class TMemoWidget : public QPlainTextEdit {
  public:
   TMemo* Owner = nullptr;
+  int MaxLength = 0;  // 0: no limit
 
  protected:
   void keyPressEvent(QKeyEvent* event) override {
     const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (isReturn && Owner && !Owner->WantReturns() && !(event->modifiers() & Qt::ControlModifier)) {
+    const bool withCtrl = (event->modifiers() & Qt::ControlModifier) != 0;
+    if (isReturn && !withCtrl && Owner && !Owner->WantReturns()) {
       event->ignore();
       return;
     }
+    const QString typed = isReturn ? QString(QChar::ParagraphSeparator) : TypedText(*event);
+    if (!typed.isEmpty() && !Fits(typed)) {
+      InsertWhatFits(typed);
+      event->accept();
+      return;
+    }
+    if (isReturn && withCtrl) {
+      QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ControlModifier, event->text(),
+                      event->isAutoRepeat(), static_cast<ushort>(event->count()));
+      QPlainTextEdit::keyPressEvent(&plain);
+      event->setAccepted(plain.isAccepted());
+      return;
+    }
     QPlainTextEdit::keyPressEvent(event);
+  }
+
+  void insertFromMimeData(const QMimeData* source) override {
+    const QString text = source->hasText() ? source->text() : QString();
+    if (!text.isEmpty() && !Fits(text)) {
+      InsertWhatFits(text);
+      return;
+    }
+    QPlainTextEdit::insertFromMimeData(source);
+  }
+
+  void inputMethodEvent(QInputMethodEvent* event) override {
+    const QString commit = event->commitString();
+    if (commit.isEmpty() || Fits(commit)) {
+      QPlainTextEdit::inputMethodEvent(event);
+      return;
+    }
+    QInputMethodEvent cut(event->preeditString(), event->attributes());
+    cut.setCommitString(FirstCodePoints(commit, Room()), event->replacementStart(), event->replacementLength());
+    QPlainTextEdit::inputMethodEvent(&cut);
+  }
+
+ private:
+  // The text a key types into the editor, by the editor's own rules; empty
+  // for keys that type nothing (shortcuts, moves, deletions).
+  QString TypedText(const QKeyEvent& event) const {
+    const QString text = event.text();
+    if (text.isEmpty() || (event.key() == Qt::Key_Tab && tabChangesFocus())) return {};
+    const QChar first = text.at(0);
+    if (first.category() == QChar::Other_Format) return text;
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    if (modifiers == Qt::ControlModifier || modifiers == (Qt::ShiftModifier | Qt::ControlModifier)) return {};
+    const bool pair = first.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate();
+    if (first.isPrint() || first.category() == QChar::Other_PrivateUse || pair || first == u'\t') return text;
+    return {};
+  }
+
+  // How many characters may still be typed, the selection (which typing
+  // replaces) counting as free.
+  int Room() const {
+    const int used = CodePoints(toPlainText()) - CodePoints(textCursor().selectedText());
+    return std::max(0, MaxLength - used);
+  }
+
+  bool Fits(const QString& text) const { return MaxLength <= 0 || isReadOnly() || CodePoints(text) <= Room(); }
+
+  void InsertWhatFits(const QString& text) {
+    const QString fitting = FirstCodePoints(text, Room());
+    if (fitting.isEmpty()) return;
+    QTextCursor cursor = textCursor();
+    cursor.insertText(fitting);
+    setTextCursor(cursor);
+    ensureCursorVisible();
   }
 };
 
@@ -152,10 +242,10 @@ TClassDecl TMemo::Declaration() {
       .Props = Join(c.Widget(), {
           c.Color, c.Enabled, c.ParentFont, c.ParentShowHint, c.TabOrder, c.TabStop, c.Font, c.PopupMenu,
           Bool("HideSelection", Stored(true)),
-          Int("MaxLength", "LongInt", Stored(0)),
+          Int("MaxLength", "LongInt", &TMemo::MaxLength, &TMemo::SetMaxLength),
           Bool("ParentColor", Stored(false)),
           Bool("ReadOnly", &TMemo::ReadOnly, &TMemo::SetReadOnly),
-          Bool("WantReturns", Stored(true)),
+          Bool("WantReturns", &TMemo::WantReturns, &TMemo::SetWantReturns),
           Bool("WantTabs", &TMemo::WantTabs, &TMemo::SetWantTabs),
           Bool("WordWrap", &TMemo::WordWrap, &TMemo::SetWordWrap),
           List("Lines", &TMemo::Lines),
@@ -193,7 +283,11 @@ void TMemo::SetWordWrap(bool wrap) {
   memo_->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
 }
 
+int TMemo::MaxLength() const { return static_cast<const TMemoWidget*>(memo_)->MaxLength; }
+void TMemo::SetMaxLength(int length) { static_cast<TMemoWidget*>(memo_)->MaxLength = std::max(0, length); }
+
 bool TMemo::WantReturns() const { return StoredOrdinal(kWantReturnsKey, 1) != 0; }
+void TMemo::SetWantReturns(bool want) { StoreValue(kWantReturnsKey, int64_t{want}); }
 
 // The lines are the document's blocks; a last empty block (the text ends in a
 // line break) is no line of its own, and an empty memo has none.

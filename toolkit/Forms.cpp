@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QTimerEvent>
 #include <algorithm>
@@ -12,8 +13,8 @@
 
 #include "toolkit/Application.h"
 
-// The form's window: passes activation and close requests to the form, and
-// paces its painting.
+// The form's window: passes activation and close requests and the keys its
+// controls leave to the form, and paces its painting.
 //
 // Every change of a shown control asks the window for a repaint, which Qt
 // would run as soon as the event loop is idle, that is between any two
@@ -64,6 +65,14 @@ class TFormWidget : public QWidget {
       return;
     }
     Paint();
+  }
+
+  void keyPressEvent(QKeyEvent* event) override {
+    if (form_ && form_->HandleUnusedKey(*event)) {
+      event->accept();
+      return;
+    }
+    QWidget::keyPressEvent(event);
   }
 
   void closeEvent(QCloseEvent* event) override {

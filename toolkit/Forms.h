@@ -7,6 +7,11 @@
 // destroyed, and OnClick for a mouse click on the form outside any child
 // control.
 //
+// Return and Escape that the focused control leaves to the window press a
+// button, as in a dialog: Return the focused button, or else the visible,
+// enabled Default button (the one marked last); Escape the visible, enabled
+// Cancel button. The button's click event follows, as for a mouse press.
+//
 // A form is 320x240 (client area) at 682,115 until told otherwise; its
 // bounds are those of the client area on the screen, at most MaxSize pixels
 // wide and high.
@@ -15,6 +20,7 @@
 
 #include "toolkit/Controls.h"
 
+class QKeyEvent;
 class TFormWidget;
 
 class TForm : public TControl {
@@ -68,6 +74,9 @@ class TForm : public TControl {
   friend class TFormWidget;
   void HandleActivate();
   bool HandleClose();  // false: the close was refused
+  // A key that the focused control left to the window (FormKeys.cpp): true
+  // when it pressed a button.
+  bool HandleUnusedKey(const QKeyEvent& key);
   // Runs OnClose; false when it asked for caNone. Raises what the handler raises.
   bool RunCloseHandler();
   void ApplyOpacity();

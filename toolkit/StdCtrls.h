@@ -27,6 +27,7 @@
 // Each class's Declaration() (in its *Controls.cpp, beside its accessors)
 // gives the catalogue its name, parent, owner constructor and published
 // properties.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -83,14 +84,25 @@ class TButton : public TControl {
   static TClassDecl Declaration();
   std::string GetText() const override;
   void SetText(const std::string& text) override;
+  // Default: Return in the window presses the button; Cancel: Escape does.
+  // Of several such buttons the one marked last is pressed.
   bool Default() const;
   void SetDefault(bool isDefault);
+  bool Cancel() const;
+  void SetCancel(bool isCancel);
+  // When Default or Cancel was last set to 1: larger is later; 0 while off.
+  uint64_t DefaultMark() const { return defaultMark_; }
+  uint64_t CancelMark() const { return cancelMark_; }
+  // Presses the button as the user does: its click event follows.
+  void Press();
 
  protected:
   bool TextTakesName() const override { return true; }
   bool SizeFollowsText() const override { return true; }
   QPalette::ColorRole ColorRole() const override { return QPalette::Button; }
   QPushButton* button_;
+  uint64_t defaultMark_ = 0;
+  uint64_t cancelMark_ = 0;
 };
 
 // The check box, toggle box and radio button: a checked state whose changes
@@ -199,11 +211,18 @@ class TMemo : public TControl, private TControlStrings::TOwner {
   std::string SelText() const;
   bool ReadOnly() const;
   void SetReadOnly(bool readOnly);
+  // The most characters the user can type or paste (a line break counts
+  // one); 0: no limit. Lines written by code are never cut.
+  int MaxLength() const;
+  void SetMaxLength(int length);  // below 0: no limit
   bool WantTabs() const;
   void SetWantTabs(bool want);
   bool WordWrap() const;
   void SetWordWrap(bool wrap);
+  // Without WantReturns, Return (without Ctrl) is left to the window, which
+  // presses its default button; Ctrl+Return still breaks the line.
   bool WantReturns() const;
+  void SetWantReturns(bool want);
 
  protected:
   bool TextTakesName() const override { return true; }

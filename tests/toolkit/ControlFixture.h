@@ -70,9 +70,12 @@ inline void MouseClick(QWidget* widget, QPoint pos) {
 
 inline void MouseClick(QWidget* widget) { MouseClick(widget, widget->rect().center()); }
 
-inline void KeyPress(QWidget* widget, int key) {
-  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+// A key press and release on `widget`; a key the widget ignores travels on
+// to its parents, as the user's does. `text` is what the key types.
+inline void KeyPress(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                     const QString& text = QString()) {
+  QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
   QCoreApplication::sendEvent(widget, &press);
-  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+  QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
   QCoreApplication::sendEvent(widget, &release);
 }

@@ -1,6 +1,8 @@
 // TEdit and TMemo: texts, lines, selection and switches are the Qt widgets'.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QValidator>
@@ -109,6 +111,79 @@ TEST_F(ControlsTest, MemoSwitches) {
   SetOrd(*memo, "WantReturns", 0);
   KeyPress(qt, Qt::Key_Return);
   EXPECT_EQ(qt->toPlainText(), "\n") << "Return is left to the window";
+}
+
+// What the user types or pastes into a memo with a MaxLength.
+struct MemoInput {
+  std::string label;
+  int maxLength;
+  QString start;         // the memo's text before, all of it selected when `selectAll`
+  bool selectAll;
+  QString typed;         // typed character by character (U+2029: Return)
+  QString pasted;        // then pasted
+  QString expected;
+};
+
+class MemoMaxLength : public ControlsTest, public ::testing::WithParamInterface<MemoInput> {};
+
+TEST_P(MemoMaxLength, LimitsTypingAndPastingInCharacters) {
+  const MemoInput& c = GetParam();
+  TControl* memo = Place("TMemo", "Memo1");
+  auto* qt = QtOf<QPlainTextEdit>(memo);
+  SetOrd(*memo, "MaxLength", c.maxLength);
+  qt->setPlainText(c.start);
+  qt->moveCursor(QTextCursor::End);
+  if (c.selectAll) qt->selectAll();
+  qt->setFocus();
+  for (qsizetype i = 0; i < c.typed.size(); ++i) {
+    if (c.typed.at(i) == QChar::ParagraphSeparator) {
+      KeyPress(qt, Qt::Key_Return, Qt::NoModifier, "\r");
+      continue;
+    }
+    const bool pair = c.typed.at(i).isHighSurrogate();
+    KeyPress(qt, Qt::Key_unknown, Qt::NoModifier, c.typed.mid(i, pair ? 2 : 1));
+    if (pair) ++i;
+  }
+  if (!c.pasted.isEmpty()) {
+    QApplication::clipboard()->setText(c.pasted);
+    qt->paste();
+  }
+  EXPECT_EQ(qt->toPlainText(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Memo, MemoMaxLength,
+    ::testing::Values(
+        MemoInput{"TypingStopsAtTheLimit", 5, "", false, "abcdefg", "", "abcde"},
+        MemoInput{"TypingReplacesTheSelection", 3, "abc", true, "xy", "", "xy"},
+        MemoInput{"ALineBreakCountsOne", 3, "ab", false, QString("\u2029c"), "", "ab\n"},
+        MemoInput{"APasteIsCutToWhatFits", 5, "\u00e9", false, "", "123456789", "\u00e9" "1234"},
+        MemoInput{"APasteIntoAFullMemoAddsNothing", 2, "ab", false, "", "cd", "ab"},
+        MemoInput{"SurrogatePairsCountOne", 2, "", false, QString::fromUtf8("\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80"), "",
+                  QString::fromUtf8("\xF0\x9F\x98\x80\xF0\x9F\x98\x80")},
+        MemoInput{"APasteNeverSplitsAPair", 3, "ab", false, "", QString::fromUtf8("\xF0\x9F\x98\x80\xF0\x9F\x98\x80"),
+                  QString::fromUtf8("ab\xF0\x9F\x98\x80")},
+        MemoInput{"ZeroIsNoLimit", 0, "", false, "abcdefgh", "ijkl", "abcdefghijkl"},
+        MemoInput{"BelowZeroIsNoLimit", -1, "", false, "abcdefgh", "", "abcdefgh"}),
+    [](const auto& info) { return info.param.label; });
+
+TEST_F(ControlsTest, MemoMaxLengthReadsBackAndLeavesLinesWrittenByCode) {
+  TControl* memo = Place("TMemo", "Memo1");
+  auto* qt = QtOf<QPlainTextEdit>(memo);
+  EXPECT_EQ(Ord(*memo, "MaxLength"), 0);
+  SetOrd(*memo, "MaxLength", 3);
+  EXPECT_EQ(Ord(*memo, "MaxLength"), 3);
+  SetList(*memo, "Lines", {"longer", "than three"});
+  EXPECT_EQ(qt->toPlainText(), "longer\nthan three");
+  SetOrd(*memo, "MaxLength", -1);
+  EXPECT_EQ(Ord(*memo, "MaxLength"), 0);
+  SetOrd(*memo, "MaxLength", 2147483647);
+  EXPECT_EQ(Ord(*memo, "MaxLength"), 2147483647);
+  // A read-only memo takes no typing, limit or not.
+  SetOrd(*memo, "ReadOnly", 1);
+  qt->setFocus();
+  KeyPress(qt, Qt::Key_X, Qt::NoModifier, "x");
+  EXPECT_EQ(qt->toPlainText(), "longer\nthan three");
 }
 
 }  // namespace
