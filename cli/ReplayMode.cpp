@@ -157,7 +157,10 @@ std::size_t Replay(const ServerLog& log, const ReplayPlan& plan, const Options& 
     try {
       session.Exchange(log.instructions[i].text);
     } catch (const CliError& e) {
-      if (e.Code() != ExitCode::kTimeout) throw CliError(e.Code(), Where(log, i) + ": " + e.what());
+      // Without a greeting the replies go to another client: none would come.
+      if (e.Code() != ExitCode::kTimeout || !session.Greeted()) {
+        throw CliError(e.Code(), Where(log, i) + ": " + e.what());
+      }
       output.Remark(Where(log, i) + ": " + e.what());
       ++missing;
     }

@@ -199,6 +199,21 @@ TEST_F(Replay, LogPaceWithAProgressLineOnATerminal) {
   EXPECT_GE(std::chrono::steady_clock::now() - start, 1s) << r;
 }
 
+TEST_F(Replay, EndsAtOnceWhenAnotherClientTakesTheReplies) {
+  e2e::Client first;
+  ASSERT_TRUE(ConnectFirst(first));
+  const TempFile log("12/22/26 03:19:01 -> Server listening\r\n"
+                     "12/22/26 03:19:02 -> Received: create TButton {Left=1}\r\n"
+                     "12/22/26 03:19:02 -> command: create\r\n"
+                     "12/22/26 03:19:02 -> Received: create TLabel {Left=1}\r\n"
+                     "12/22/26 03:19:02 -> command: create\r\n");
+  const CliResult r = RunCli({"--replay", log.Path(), "--timeout", "300"});
+  EXPECT_EQ(r.exitCode, 5) << r;
+  EXPECT_NE(r.err.find("tobrel-cli: instruction 1 (log line 2): no reply within 300 ms"), std::string::npos) << r;
+  EXPECT_NE(r.err.find("no greeting came either"), std::string::npos) << r;
+  EXPECT_EQ(e2e::CountOf(Server().Messages(), "Received: create TLabel {Left=1}"), 0u);
+}
+
 TEST(ReplayErrors, ALogThatCannotBeReadOrIsNone) {
   const CliResult missing = RunCli({"--replay", "/nonexistent/tobrel.log"});
   EXPECT_EQ(missing.exitCode, 6) << missing;
