@@ -42,8 +42,10 @@ LineEditor::LineEditor(const std::string& prompt, std::string historyFile, Waite
   ::el_set(el_, EL_HIST, ::history, history_);
   ::el_set(el_, EL_GETCFN, &LineEditor::GetChar);
   if (complete_) {
-    ::el_set(el_, EL_ADDFN, "tobrel-complete", "complete the word before the cursor", &LineEditor::CompleteKey);
-    ::el_set(el_, EL_BIND, "^I", "tobrel-complete", nullptr);
+    // The wide form keeps the given names; the narrow one copies them and
+    // never frees the copies.
+    ::el_wset(el_, EL_ADDFN, L"tobrel-complete", L"complete the word before the cursor", &LineEditor::CompleteKey);
+    ::el_wset(el_, EL_BIND, L"^I", L"tobrel-complete", nullptr);
   }
   ::el_source(el_, nullptr);  // the user's ~/.editrc, if there is one
 }

@@ -1,6 +1,7 @@
 // Reads a server's log into the instructions it received, for a replay.
 #include "cli/ReplayLog.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "app/SplitInstruction.h"
@@ -51,6 +52,24 @@ std::string FollowUpOf(std::string_view text) {
   return std::string(kCommand) + tokens[0];
 }
 
+// Whether the line can be what the server writes after a text whose first
+// line is `first` (braces taken out): a quick test before the whole text is
+// cut into words. The first word, unquoted, begins both.
+bool MayFollow(std::string_view message, std::string_view debracedFirst) {
+  if (StartsWith(message, kCommand)) return StartsWith(debracedFirst, message.substr(kCommand.size()));
+  const std::string_view words = message.substr(kWrongFormat.size());
+  if (!words.empty() && words.front() == '"') return true;
+  return StartsWith(debracedFirst, words.substr(0, words.find(',')));
+}
+
+std::string WithoutBraces(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c != '{' && c != '}') out += c;
+  }
+  return out;
+}
+
 class Reader {
  public:
   explicit Reader(std::string_view text)
@@ -64,6 +83,7 @@ class Reader {
                                                       : "this is not a server's log: its first line does not begin "
                                                         "with a date, a time and \" -> \"");
     }
+    FindEntries();
     log_.lines = lines_.size();
     for (std::size_t i = 0; i < lines_.size();) i = ReadEntryAt(i);
     return std::move(log_);
@@ -75,20 +95,30 @@ class Reader {
     std::string_view message;  // its first line
   };
 
-  std::optional<Entry> EntryAt(std::size_t i) const {
-    const std::optional<StampedText> parts = SplitAtArrow(lines_[i]);
-    if (!parts) return std::nullopt;
-    std::optional<Stamp> stamp = shape_->Match(parts->stamp);
-    if (!stamp) return std::nullopt;
-    return Entry{std::move(*stamp), parts->message};
+  // Every line that begins like an entry, where each line begins in the
+  // text, and the lines that can follow a received text.
+  void FindEntries() {
+    std::size_t offset = 0;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+      offsets_.push_back(offset);
+      offset += lines_[i].size() + lineEnd_.size();
+      std::optional<Entry> entry;
+      if (const std::optional<StampedText> parts = SplitAtArrow(lines_[i])) {
+        if (std::optional<Stamp> stamp = shape_->Match(parts->stamp)) entry = Entry{std::move(*stamp), parts->message};
+      }
+      if (entry && (StartsWith(entry->message, kCommand) || StartsWith(entry->message, kWrongFormat))) {
+        followUps_.push_back(i);
+      }
+      entries_.push_back(std::move(entry));
+    }
+    offsets_.push_back(offset);
   }
 
   // Handles the line; returns the next one to look at.
   std::size_t ReadEntryAt(std::size_t i) {
-    std::optional<Entry> entry = EntryAt(i);
-    if (!entry) return i + 1;
-    const std::string_view message = entry->message;
-    if (StartsWith(message, kReceived)) return ReadReceived(i, std::move(entry->stamp));
+    if (!entries_[i]) return i + 1;
+    const std::string_view message = entries_[i]->message;
+    if (StartsWith(message, kReceived)) return ReadReceived(i);
     if (StartsWith(message, kClicked) && IsIdentifier(message.substr(kClicked.size()))) {
       log_.clicks.push_back({i + 1, log_.instructions.size(), std::string(message.substr(kClicked.size()))});
     } else if (StartsWith(message, kUpBegin) && message.size() > kUpBegin.size() + kUpEnd.size() &&
@@ -98,20 +128,30 @@ class Reader {
     return i + 1;
   }
 
-  std::size_t ReadReceived(std::size_t i, Stamp stamp) {
-    std::string text(EntryAt(i)->message.substr(kReceived.size()));
-    if (text == "quit" && QuitConfirmed(i + 1)) {
-      Record(i, std::move(stamp), std::move(text));
+  // The text of a received entry that began at line i and ends before line e.
+  std::string TextBetween(std::size_t i, std::size_t e) const {
+    std::string text(entries_[i]->message.substr(kReceived.size()));
+    for (std::size_t k = i + 1; k < e; ++k) text.append(lineEnd_).append(lines_[k]);
+    return text;
+  }
+
+  std::size_t ReadReceived(std::size_t i) {
+    const std::string_view first = entries_[i]->message.substr(kReceived.size());
+    if (first == "quit" && QuitConfirmed(i + 1)) {
+      Record(i, std::string(first));
       return i + 1;
     }
-    for (std::size_t e = i + 1; e < lines_.size() && text.size() <= kMaxInstructionBytes; ++e) {
-      if (std::optional<Entry> next = EntryAt(e);
-          next && (StartsWith(next->message, kCommand) || StartsWith(next->message, kWrongFormat)) &&
-          MessageAt(e, FollowUpOf(text))) {
-        Record(i, std::move(stamp), std::move(text));
-        return e;
+    const std::string debracedFirst = WithoutBraces(first);
+    // The server reads at most so many bytes as one text: its follow-up is no further.
+    const std::size_t textBegins = offsets_[i] + (lines_[i].size() - first.size());
+    auto e = std::upper_bound(followUps_.begin(), followUps_.end(), i);
+    for (; e != followUps_.end() && offsets_[*e] - lineEnd_.size() - textBegins <= kMaxInstructionBytes; ++e) {
+      if (!MayFollow(entries_[*e]->message, debracedFirst)) continue;
+      std::string text = TextBetween(i, *e);
+      if (MessageAt(*e, FollowUpOf(text))) {
+        Record(i, std::move(text));
+        return *e;
       }
-      text.append(lineEnd_).append(lines_[e]);
     }
     log_.unconfirmed.push_back(i + 1);
     return i + 1;
@@ -120,30 +160,33 @@ class Reader {
   // After quit the server closes: "Server deactivated", after any error of
   // its last sends.
   bool QuitConfirmed(std::size_t next) const {
-    if (next == lines_.size()) return false;
-    const std::optional<Entry> entry = EntryAt(next);
-    return entry && (entry->message == "Server deactivated" || StartsWith(entry->message, "Server: "));
+    if (next == lines_.size() || !entries_[next]) return false;
+    const std::string_view message = entries_[next]->message;
+    return message == "Server deactivated" || StartsWith(message, "Server: ");
   }
 
   // The entry at line i holds exactly this message, over as many lines as it
   // has line breaks.
   bool MessageAt(std::size_t i, std::string_view message) const {
     const std::vector<std::string_view> parts = SplitLines(message, lineEnd_, true);
-    if (i + parts.size() > lines_.size() || EntryAt(i)->message != parts[0]) return false;
+    if (i + parts.size() > lines_.size() || entries_[i]->message != parts[0]) return false;
     for (std::size_t k = 1; k < parts.size(); ++k) {
       if (lines_[i + k] != parts[k]) return false;
     }
     return true;
   }
 
-  void Record(std::size_t i, Stamp stamp, std::string text) {
+  void Record(std::size_t i, std::string text) {
     if (text.empty()) return;
-    log_.instructions.push_back({i + 1, std::move(stamp), std::move(text)});
+    log_.instructions.push_back({i + 1, entries_[i]->stamp, std::move(text)});
   }
 
   std::string_view lineEnd_;
   std::vector<std::string_view> lines_;
   std::optional<StampShape> shape_;
+  std::vector<std::optional<Entry>> entries_;  // by line: what begins like an entry
+  std::vector<std::size_t> offsets_;           // by line, and the end of the text
+  std::vector<std::size_t> followUps_;         // lines of "command: " and "Wrong instruction format: "
   ServerLog log_;
 };
 

@@ -118,6 +118,27 @@ INSTANTIATE_TEST_SUITE_P(
                  kStart + At("Received: get Form1 Left") + "12/22/26 03:19:01 -> command: get", {"get Form1 Left"}}),
     [](const auto& info) { return std::string(info.param.label); });
 
+TEST(ServerLog, ManyLinesThatLookLikeInstructions) {
+  // A memo given hundreds of lines that look like received instructions; the
+  // server repeats them in the entries after the instruction.
+  std::string fake;
+  for (int i = 0; i < 300; ++i) fake += "\r\n12/22/26 03:19:01 -> Received: get Form1 Left" + std::to_string(i);
+  const std::string value = "Lines.CommaText=\"a" + fake + "\"";
+  std::string text = kStart;
+  std::vector<std::string> expected;
+  for (int block = 0; block < 10; ++block) {
+    text += At("Received: set Memo1 " + value) + At("command: set") + At("set: Memo1") + At("properties: " + value);
+    expected.push_back("set Memo1 " + value);
+    for (int i = 0; i < 100; ++i) {
+      text += At("Received: get Form1 Left") + At("command: get") + At("get: Form1") + At("sl[i] Left=1");
+      expected.push_back("get Form1 Left");
+    }
+  }
+  const ServerLog log = ReadServerLog(text);
+  EXPECT_EQ(Texts(log), expected);
+  EXPECT_EQ(log.unconfirmed.size(), 3000u);  // the lines inside the properties entries
+}
+
 TEST(ServerLog, GermanStampsAndTheDateAloneAtMidnight) {
   const std::string text = Entry("22.12.2026 23:59:59", "Server listening") +
                            Entry("22.12.2026 23:59:59", "Connection to client with IP 127.0.0.1 is up") +
