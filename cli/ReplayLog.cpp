@@ -52,10 +52,15 @@ std::string FollowUpOf(std::string_view text) {
   return std::string(kCommand) + tokens[0];
 }
 
+bool IsFollowUp(std::string_view message) {
+  return StartsWith(message, kCommand) || StartsWith(message, kWrongFormat);
+}
+
 // Whether the line can be what the server writes after a text whose first
 // line is `first` (braces taken out): a quick test before the whole text is
 // cut into words. The first word, unquoted, begins both.
 bool MayFollow(std::string_view message, std::string_view debracedFirst) {
+  if (!IsFollowUp(message)) return false;
   if (StartsWith(message, kCommand)) return StartsWith(debracedFirst, message.substr(kCommand.size()));
   const std::string_view words = message.substr(kWrongFormat.size());
   if (!words.empty() && words.front() == '"') return true;
@@ -106,12 +111,23 @@ class Reader {
       if (const std::optional<StampedText> parts = SplitAtArrow(lines_[i])) {
         if (std::optional<Stamp> stamp = shape_->Match(parts->stamp)) entry = Entry{std::move(*stamp), parts->message};
       }
-      if (entry && (StartsWith(entry->message, kCommand) || StartsWith(entry->message, kWrongFormat))) {
-        followUps_.push_back(i);
-      }
+      if (entry && IsFollowUp(entry->message)) followUps_.push_back(i);
+      if (entry && StartsWith(entry->message, kReceived)) received_.push_back(i);
       entries_.push_back(std::move(entry));
     }
     offsets_.push_back(offset);
+    for (const std::size_t i : received_) {
+      if (EndsOnItsLine(i)) oneLine_.push_back(i);
+    }
+  }
+
+  // The received entry at line i is one line, the server's next line for it
+  // right after.
+  bool EndsOnItsLine(std::size_t i) const {
+    const std::string_view text = entries_[i]->message.substr(kReceived.size());
+    if (text == "quit") return QuitConfirmed(i + 1);
+    return i + 1 < lines_.size() && entries_[i + 1] &&
+           MayFollow(entries_[i + 1]->message, WithoutBraces(text)) && MessageAt(i + 1, FollowUpOf(text));
   }
 
   // Handles the line; returns the next one to look at.
@@ -135,26 +151,46 @@ class Reader {
     return text;
   }
 
+  // A received entry: it ends where the server's next line for its text
+  // begins. That line comes before the next received entry that ends on its
+  // own line (a text with line breaks cannot hold one, unless it holds both
+  // of its lines exactly as the server writes them), and no other received
+  // entry between would end there as well (a line inside a later entry that
+  // repeats an instruction, taken from there, could reach the next one's).
   std::size_t ReadReceived(std::size_t i) {
     const std::string_view first = entries_[i]->message.substr(kReceived.size());
-    if (first == "quit" && QuitConfirmed(i + 1)) {
+    if (std::binary_search(oneLine_.begin(), oneLine_.end(), i)) {
       Record(i, std::string(first));
       return i + 1;
     }
     const std::string debracedFirst = WithoutBraces(first);
+    const auto next = std::upper_bound(oneLine_.begin(), oneLine_.end(), i);
+    const std::size_t before = next == oneLine_.end() ? lines_.size() : *next;
     // The server reads at most so many bytes as one text: its follow-up is no further.
     const std::size_t textBegins = offsets_[i] + (lines_[i].size() - first.size());
     auto e = std::upper_bound(followUps_.begin(), followUps_.end(), i);
-    for (; e != followUps_.end() && offsets_[*e] - lineEnd_.size() - textBegins <= kMaxInstructionBytes; ++e) {
+    for (; e != followUps_.end() && *e < before && offsets_[*e] - lineEnd_.size() - textBegins <= kMaxInstructionBytes;
+         ++e) {
       if (!MayFollow(entries_[*e]->message, debracedFirst)) continue;
       std::string text = TextBetween(i, *e);
-      if (MessageAt(*e, FollowUpOf(text))) {
+      if (MessageAt(*e, FollowUpOf(text)) && !ClaimedFromWithin(i, *e)) {
         Record(i, std::move(text));
         return *e;
       }
     }
     log_.unconfirmed.push_back(i + 1);
     return i + 1;
+  }
+
+  // A received entry after line i ends at line e too.
+  bool ClaimedFromWithin(std::size_t i, std::size_t e) const {
+    for (auto k = std::upper_bound(received_.begin(), received_.end(), i); k != received_.end() && *k < e; ++k) {
+      const std::string_view first = entries_[*k]->message.substr(kReceived.size());
+      if (MayFollow(entries_[e]->message, WithoutBraces(first)) && MessageAt(e, FollowUpOf(TextBetween(*k, e)))) {
+        return true;
+      }
+    }
+    return false;
   }
 
   // After quit the server closes: "Server deactivated", after any error of
@@ -187,6 +223,8 @@ class Reader {
   std::vector<std::optional<Entry>> entries_;  // by line: what begins like an entry
   std::vector<std::size_t> offsets_;           // by line, and the end of the text
   std::vector<std::size_t> followUps_;         // lines of "command: " and "Wrong instruction format: "
+  std::vector<std::size_t> received_;          // lines of "Received: "
+  std::vector<std::size_t> oneLine_;           // those that end on their own line
   ServerLog log_;
 };
 

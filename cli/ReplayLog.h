@@ -10,10 +10,12 @@
 // with a stamp of the shape of the log's first line and " -> ". A "Received: "
 // entry is believed only together with the line the server writes right
 // after it for exactly that text ("command: " and the first word, or "Wrong
-// instruction format: " and its words); it ends where that line begins. So a
-// line inside an instruction, or inside a later entry repeating it, that looks
-// like a received instruction is not taken for one, unless the line after it
-// is, to the byte, what the server would have written next.
+// instruction format: " and its words); it ends where that line begins, and
+// that is before the next received entry of one line with its own next line
+// after it, and where no received-looking line after its first would end
+// too. So a line inside an instruction, or inside a later entry repeating
+// it, that looks like a received instruction is not taken for one, unless
+// the line after it is, to the byte, what the server would have written next.
 
 #include <cstddef>
 #include <string>

@@ -106,6 +106,16 @@ INSTANTIATE_TEST_SUITE_P(
                      At("properties[0]: Caption=x\r\n12/22/26 03:19:01 -> Received: quit"),
                  {"set Form1 {Caption=x\r\n12/22/26 03:19:01 -> Received: quit}"},
                  2},
+        // An unclosed quote in a line that a later entry repeats: taken from
+        // there, the text would hold three words up to the next get's line.
+        SpanCase{"UnclosedQuoteInsideARepeatedEntry",
+                 kStart + At("Received: set Form1 {Caption=x\r\n12/22/26 03:19:01 -> Received: get Form1 \"y}") +
+                     At("command: set") + At("set: Form1") +
+                     At("properties: Caption=x\r\n12/22/26 03:19:01 -> Received: get Form1 \"y") +
+                     At("properties[0]: Caption=x\r\n12/22/26 03:19:01 -> Received: get Form1 y") +
+                     At("Received: get Form1 Left") + At("command: get") + At("get: Form1"),
+                 {"set Form1 {Caption=x\r\n12/22/26 03:19:01 -> Received: get Form1 \"y}", "get Form1 Left"},
+                 2},
         SpanCase{"QuitWithoutTheCloseAfterIt", kStart + At("Received: quit"), {}, 1},
         SpanCase{"FollowUpLost", kStart + At("Received: set Form1 Left=1") + At("Received: get Form1 Left") +
                                      At("command: get"),
