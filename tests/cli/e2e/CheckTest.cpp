@@ -40,6 +40,7 @@ TEST_F(Checks, PromptRefusesWithARemarkAndSendsAMarkedLine) {
 
   cli.Type("!set Button1 Captoin=Go\r");
   ASSERT_TRUE(cli.WaitFor("<- OK\r\n"));
+  ASSERT_TRUE(cli.WaitFor("tobrel> "));  // in raw mode again, so that Ctrl-D counts
   cli.Type("\x04");
   const CliResult r = cli.Finish();
   EXPECT_EQ(r.exitCode, 0) << r;
@@ -63,6 +64,7 @@ TEST_F(Checks, TabCompletesEachWord) {
   ASSERT_TRUE(cli.WaitFor("ParentBidiMode  ParentFont  ParentShowHint"));
   cli.Type("F\t\r");
   ASSERT_TRUE(cli.WaitFor("<- Caption=Go,ParentFont=1\r\n"));
+  ASSERT_TRUE(cli.WaitFor("tobrel> "));  // in raw mode again, so that Ctrl-D counts
   cli.Type("\x04");
   const CliResult r = cli.Finish();
   EXPECT_EQ(r.exitCode, 0) << r;
@@ -77,6 +79,7 @@ TEST_F(Checks, PromptWithoutChecksSendsEverything) {
   ASSERT_TRUE(cli.WaitFor("<- Tobrel Ready\r\n"));
   cli.Type("set Form1 Captoin=x\r");
   ASSERT_TRUE(cli.WaitFor("<- OK\r\n"));
+  ASSERT_TRUE(cli.WaitFor("tobrel> "));  // in raw mode again, so that Ctrl-D counts
   cli.Type("\x04");
   EXPECT_EQ(cli.Finish().exitCode, 0);
 }
