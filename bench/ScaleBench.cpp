@@ -19,6 +19,8 @@
 // stream of instructions.
 #include "ScaleBench.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -109,6 +111,9 @@ class TScaleRun {
     }
     result.create.cpuMicros = CpuPerInstruction(meter, cpu, size);
     const long after = ResidentKiB(child.pid);
+    // The painting the creates left behind is done before the next phase,
+    // which then measures its own.
+    Settle(meter);
     std::uniform_int_distribution<int> pick(1, size);
     long long setCpu = 0, getCpu = 0;
     for (int k = 0; k < samples_; ++k) {
@@ -129,6 +134,7 @@ class TScaleRun {
     }
     result.set.cpuMicros = samples_ ? static_cast<double>(setCpu) / 1000 / samples_ : 0;
     result.get.cpuMicros = samples_ ? static_cast<double>(getCpu) / 1000 / samples_ : 0;
+    Settle(meter);
     std::vector<int> order(static_cast<size_t>(size));
     for (int i = 0; i < size; ++i) order[static_cast<size_t>(i)] = i + 1;
     std::shuffle(order.begin(), order.end(), random_);
@@ -194,6 +200,15 @@ class TScaleRun {
  private:
   void Expect(const std::string& text, const std::string& reply, const std::string& want) {
     if (reply != want && mismatches_++ == 0) firstMismatch_ = "[" + text + "] -> [" + reply + "]";
+  }
+
+  // Waits until the server spends less than 2% of a CPU (at most 30 s).
+  static void Settle(const TCpuMeter& meter) {
+    for (int i = 0; i < 300; ++i) {
+      const long long before = meter.Read();
+      usleep(100000);
+      if (meter.Read() - before < 2000000) return;
+    }
   }
 
   static double CpuPerInstruction(const TCpuMeter& meter, long long since, int count) {

@@ -3,7 +3,6 @@
 #include <QBasicTimer>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QScreen>
@@ -12,29 +11,21 @@
 #include <cmath>
 
 #include "toolkit/Application.h"
+#include "toolkit/PaintPacer.h"
 
 // The form's window: passes activation and close requests and the keys its
-// controls leave to the form, and paces its painting.
+// controls leave to the form, and paints when its pacer says so.
 //
 // Every change of a shown control asks the window for a repaint, which Qt
 // would run as soon as the event loop is idle, that is between any two
 // instructions of a client that sends them one after the other: the next
-// instruction then waits for the painting of the previous one. A painting
-// also repaints every control under the changed region, so with thousands of
-// controls stacked in one place it takes longer than a display frame, and a
-// frame between every two instructions would make a series of creates grow
-// with the square of their number.
-//
-// So the window paints at once only when its last painting began a display
-// frame or more ago and ended at least kGapPerPaintCost times its cost ago;
-// otherwise it paints when that time has come, with everything that changed
-// meanwhile in one go. Under a steady stream of instructions painting thus
-// takes at most a quarter of the time, however long a painting takes, and
-// ordinary forms, whose paintings are far shorter than a frame, are painted
-// once a frame. After a quiet spell that long, a change is painted at once.
+// instruction then waits for the painting of the previous one. Instead the
+// window paints when the pacer allows it (a frame after the last painting,
+// and later when paintings are costly), with everything that changed
+// meanwhile in one go.
 class TFormWidget : public QWidget {
  public:
-  explicit TFormWidget(TForm* form) : form_(form) { clock_.start(); }
+  explicit TFormWidget(TForm* form) : form_(form) {}
   void Forget() { form_ = nullptr; }
 
  protected:
@@ -43,16 +34,9 @@ class TFormWidget : public QWidget {
       case QEvent::WindowActivate:
         if (form_) form_->HandleActivate();
         break;
-      case QEvent::UpdateRequest: {
-        const qint64 wait = NanosUntilPaintDue();
-        if (wait > 0) {
-          if (!frameTimer_.isActive())
-            frameTimer_.start(static_cast<int>((wait + 999999) / 1000000), Qt::PreciseTimer, this);
-        } else {
-          Paint();
-        }
+      case QEvent::UpdateRequest:
+        if (!frameTimer_.isActive()) PaintWhenDue();
         return true;
-      }
       default:
         break;
     }
@@ -64,7 +48,8 @@ class TFormWidget : public QWidget {
       QWidget::timerEvent(event);
       return;
     }
-    Paint();
+    frameTimer_.stop();
+    PaintWhenDue();
   }
 
   void keyPressEvent(QKeyEvent* event) override {
@@ -83,34 +68,19 @@ class TFormWidget : public QWidget {
   }
 
  private:
-  // After a painting that took T, the next one waits until this many times T
-  // have passed since it ended: painting takes at most 1 / (1 + this) of the time.
-  static constexpr qint64 kGapPerPaintCost = 3;
-
-  // Nanoseconds until the next painting is due; 0 or less: now.
-  qint64 NanosUntilPaintDue() const {
-    if (!painted_) return 0;
-    const qint64 now = clock_.nsecsElapsed();
-    const qint64 frameOver = lastPaintStart_ + FrameNanos();
-    const qint64 gapOver = lastPaintEnd_ + kGapPerPaintCost * PaintCost();
-    return std::max(frameOver, gapOver) - now;
-  }
-
-  // Paints what changed (Qt's own handling of the repaint request) and notes its cost.
-  void Paint() {
-    frameTimer_.stop();
-    lastPaintStart_ = clock_.nsecsElapsed();
+  // Paints what changed (Qt's own handling of the repaint request) if the
+  // pacer allows it now; otherwise asks again when it says.
+  void PaintWhenDue() {
+    const int64_t wait = pacer_.NanosUntilDue(FrameNanos());
+    if (wait > 0) {
+      frameTimer_.start(static_cast<int>((wait + 999999) / 1000000), Qt::PreciseTimer, this);
+      return;
+    }
+    pacer_.PaintStarted();
     QEvent request(QEvent::UpdateRequest);
     QWidget::event(&request);
-    lastPaintEnd_ = clock_.nsecsElapsed();
-    previousCost_ = painted_ ? lastCost_ : lastPaintEnd_ - lastPaintStart_;
-    lastCost_ = lastPaintEnd_ - lastPaintStart_;
-    painted_ = true;
+    pacer_.PaintEnded();
   }
-
-  // The lesser of the last two paintings' costs: a single slow one (a font
-  // used for the first time, the machine busy elsewhere) holds nothing back.
-  qint64 PaintCost() const { return std::min(lastCost_, previousCost_); }
 
   // The display's frame time; 60 Hz where the screen does not tell.
   qint64 FrameNanos() const {
@@ -121,11 +91,8 @@ class TFormWidget : public QWidget {
   }
 
   TForm* form_;
-  QElapsedTimer clock_;  // runs from the window's creation
-  bool painted_ = false;
-  qint64 lastPaintStart_ = 0, lastPaintEnd_ = 0;  // on clock_, in nanoseconds
-  qint64 lastCost_ = 0, previousCost_ = 0;        // of the last two paintings
-  QBasicTimer frameTimer_;                        // runs while a repaint waits for its time
+  TPaintPacer pacer_;
+  QBasicTimer frameTimer_;  // runs while a repaint waits for its time
 };
 
 namespace {

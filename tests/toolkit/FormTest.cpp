@@ -6,10 +6,8 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QWidget>
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ControlFixture.h"
@@ -305,8 +303,8 @@ TEST_F(FormTest, ChangesInQuickSuccessionArePaintedTogetherAndTheLastOneIsPainte
   EXPECT_EQ(recorder.painted.back(), "Last");
 }
 
-// Makes every painting of a widget take `ms` milliseconds, as a painting of
-// thousands of controls stacked under it would.
+// Makes every painting of a widget take `ms` milliseconds of CPU time, as a
+// painting of thousands of controls stacked under it would.
 class SlowPainting : public QObject {
  public:
   SlowPainting(QWidget* widget, int ms) : widget_(widget), ms_(ms) { widget->installEventFilter(this); }
@@ -316,7 +314,10 @@ class SlowPainting : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == widget_ && event->type() == QEvent::Paint) {
       ++paintings;
-      std::this_thread::sleep_for(std::chrono::milliseconds(ms_));
+      QElapsedTimer busy;
+      busy.start();
+      while (busy.elapsed() < ms_) {
+      }
     }
     return false;
   }
