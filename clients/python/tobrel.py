@@ -41,6 +41,7 @@ from typing import Callable, Dict, Iterable, Iterator, List, Mapping, NamedTuple
 __all__ = [
     "Client",
     "Click",
+    "Timer",
     "TobrelError",
     "ServerNotRunning",
     "ConnectionLost",
@@ -1312,6 +1313,34 @@ Handler = Callable[[Click], None]
 _HANDLER_ERRORS = ("print", "raise")
 
 
+class Timer:
+    """A function that the event loop calls every `interval` seconds; made by
+    `Client.every`.
+
+    The calls keep to the interval from the first one on, measured from when
+    each was due, so that a slow call does not shift the later ones; calls
+    that fell due while the program was busy elsewhere are made once, not
+    caught up. A timer is never called again while its previous call is
+    still running (for instance while it waits for a dialog). `name` says
+    which function it is in the report of a failing call.
+    """
+
+    def __init__(self, interval: float, fn: Callable[[], None], name: str):
+        self.interval = interval
+        self.fn = fn
+        self.name = name
+        self.due = time.monotonic() + interval
+        self.active = True
+        self.running = False
+
+    def cancel(self) -> None:
+        """No further calls (the current one, if any, finishes)."""
+        self.active = False
+
+    def __repr__(self) -> str:
+        return "Timer(%g, %s%s)" % (self.interval, self.name, "" if self.active else ", cancelled")
+
+
 class Client:
     """One connection to the server.
 
@@ -1348,6 +1377,7 @@ class Client:
         self._class_of: Dict[str, str] = dict(_addressed_classes())  # widget name -> catalogue class
         self._in = _Incoming()
         self._handlers: Dict[Optional[str], List[Handler]] = {}
+        self._timers: List[Timer] = []
         self._stop = False
         self._sock: Optional[socket.socket] = None
         self._connect(wait)
@@ -1712,20 +1742,21 @@ class Client:
                 return click
         return None
 
-    def wait_click(self, timeout: Optional[float] = None, names: Optional[Iterable[str]] = None) -> Click:
+    def wait_click(self, timeout: Optional[float] = None, names: Optional[Iterable[str]] = None, *,
+                   timers: bool = False) -> Click:
         """The next click (on one of `names`, if given; others stay queued).
-        timeout None waits without end. Raises Timeout, or ConnectionLost
-        when the server goes away first."""
+        timeout None waits without end. With `timers`, the timers made by
+        `every` (and the helpers built on them, such as change watches) are
+        called while it waits; without, nothing else happens meanwhile.
+        Raises Timeout, or ConnectionLost when the server goes away first."""
         names = None if names is None else list(names)
         deadline = None if timeout is None else time.monotonic() + timeout
-        while True:
-            click = self._take(names)
-            if click is not None:
-                return click
-            if self._in.eof or self._sock is None:
+        click = self._next_click(deadline, names, timers)
+        if click is None:
+            if self.closed:
                 raise self._lost("while waiting for a click")
-            if not self._fill(deadline) and deadline is not None and time.monotonic() >= deadline:
-                raise Timeout("no click within %g s" % timeout)
+            raise Timeout("no click within %g s" % timeout)
+        return click
 
     def events(self, timeout: Optional[float] = None) -> Iterator[Click]:
         """Yields clicks as they come. Ends when the server closes its window,
@@ -1749,53 +1780,115 @@ class Client:
         self._in.events.clear()
         return clicks
 
+    def every(self, interval: float, fn: Callable[[], None]) -> Timer:
+        """Calls fn() every `interval` seconds (the first time `interval` from
+        now) while `run`, `process_events` or a `wait_click(timers=True)`
+        runs, between clicks, never in the middle of an instruction. fn may
+        send instructions; clicks that arrive meanwhile are kept for their
+        handlers. Returns the Timer; its `cancel()` ends the calls."""
+        if not isinstance(interval, (int, float)) or isinstance(interval, bool) or not interval > 0:
+            raise ValueError("a timer's interval is a number of seconds above 0, not %r" % (interval,))
+        timer = Timer(float(interval), fn, getattr(fn, "__qualname__", None) or repr(fn))
+        self._timers.append(timer)
+        return timer
+
+    def _next_due(self) -> Optional[float]:
+        dues = [t.due for t in self._timers if t.active and not t.running]
+        return min(dues) if dues else None
+
+    def _run_timers(self) -> None:
+        """Calls the timers that are due, each once."""
+        now = time.monotonic()
+        for timer in list(self._timers):
+            if not timer.active or timer.running or timer.due > now:
+                continue
+            timer.due += timer.interval
+            if timer.due <= now:  # fell behind: go on from now, without a burst of calls
+                timer.due = now + timer.interval
+            timer.running = True
+            try:
+                self._call(timer.fn, (), "the timer " + timer.name)
+            finally:
+                timer.running = False
+        self._timers = [t for t in self._timers if t.active]
+
+    def _next_click(self, deadline: Optional[float], names: Optional[List[str]], timers: bool,
+                    stoppable: bool = False) -> Optional[Click]:
+        """The event loop, which every wait goes through: the next click (of
+        `names`), with the due timers called first when `timers` is set.
+        None at the deadline, at the end of the connection, and (when
+        `stoppable`) once `stop` was called."""
+        while True:
+            if timers:
+                self._run_timers()
+            if stoppable and self._stop:
+                return None
+            click = self._take(names)
+            if click is not None:
+                return click
+            if self.closed:
+                return None
+            wake = deadline
+            due = self._next_due() if timers else None
+            if due is not None and (wake is None or due < wake):
+                wake = due
+            if not self._fill(wake) and deadline is not None and time.monotonic() >= deadline:
+                return None
+
     def _dispatch(self, click: Click) -> None:
         """Calls the handlers of a click, those of its widget first, then those
         for every widget, each in the order they were registered. A handler
         that fails is reported (see `handler_errors`) and the others still run;
         a lost connection ends the dispatch as it ends the event loop."""
         for fn in self._handlers.get(click.name, []) + self._handlers.get(None, []):
-            try:
-                fn(click)
-            except ConnectionLost:
-                raise
-            except Exception:
-                if self.handler_errors == "raise":
-                    raise
-                self._report_handler_failure(fn, click)
+            what = getattr(fn, "__qualname__", None) or repr(fn)
+            self._call(fn, (click,), "the click handler %s failed on %s"
+                       % (what, "click " + click.name if click.value is None else "click %s %s" % click))
 
-    @staticmethod
-    def _report_handler_failure(fn: Handler, click: Click) -> None:
-        what = getattr(fn, "__qualname__", None) or repr(fn)
-        print("tobrel: the click handler %s failed on %s; the event loop goes on"
-              % (what, "click " + click.name if click.value is None else "click %s %s" % click),
-              file=sys.stderr)
-        traceback.print_exc(file=sys.stderr)
-        sys.stderr.flush()
+    def _call(self, fn: Callable, args: tuple, failure: str) -> None:
+        """Calls a handler or a timer by the rule of `handler_errors`; a lost
+        connection always goes on to the caller."""
+        try:
+            fn(*args)
+        except ConnectionLost:
+            raise
+        except Exception:
+            if self.handler_errors == "raise":
+                raise
+            print("tobrel: %s; the event loop goes on" % failure, file=sys.stderr)
+            traceback.print_exc(file=sys.stderr)
+            sys.stderr.flush()
 
     def process_events(self, timeout: float = 0.0) -> int:
         """Calls the handlers for the clicks that arrive within `timeout`
-        seconds (0: those already there); returns how many clicks came."""
+        seconds (0: those already there), and the timers that fall due
+        meanwhile; returns how many clicks came."""
         count = 0
         deadline = time.monotonic() + timeout
         while True:
-            click = self._take(None)
-            if click is not None:
-                self._dispatch(click)
-                count += 1
-                continue
-            if self._sock is None or self._in.eof or not self._fill(deadline):
+            click = self._next_click(deadline, None, timers=True)
+            if click is None:
                 return count
+            self._dispatch(click)
+            count += 1
 
     def run(self) -> None:
-        """Calls the handlers for every click until `stop` is called or the
-        server closes its window. Handlers may send instructions. A handler
-        that raises has its traceback printed on standard error and the loop
-        goes on (with handler_errors="raise", the exception leaves `run`)."""
+        """Calls the handlers for every click, and the timers, until `stop` is
+        called or the server closes its window. Handlers may send
+        instructions. A handler that raises has its traceback printed on
+        standard error and the loop goes on (with handler_errors="raise", the
+        exception leaves `run`)."""
         self._stop = False
-        while not self._stop:
+        while True:
             try:
-                self._dispatch(self.wait_click())
+                click = self._next_click(None, None, timers=True, stoppable=True)
+                if click is None:
+                    if self._stop:
+                        return
+                    raise self._lost("while waiting for a click")
+                self._dispatch(click)
+                if self._stop:
+                    return
             except ConnectionLost as e:
                 if e.farewell:
                     return

@@ -172,6 +172,13 @@ class ServerTestCase(unittest.TestCase):
         self.addCleanup(client.close)
         return client
 
+    def later(self, delay, fn, *args):
+        """Calls fn(*args) on another thread after `delay` seconds, for a
+        user's part (xdotool) that must happen while the test waits."""
+        timer = threading.Timer(delay, fn, args)
+        timer.start()
+        self.addCleanup(timer.cancel)
+
 
 class Program:
     """A child process whose standard output is read line by line."""

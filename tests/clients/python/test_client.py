@@ -343,11 +343,6 @@ class ClicksTest(ServerTestCase):
                 self.assertEqual(ui.get("Colours", "Left"), {"Left": "10"})
                 ui.destroy("Colours")
 
-    def later(self, delay, fn, *args):
-        timer = threading.Timer(delay, fn, args)
-        timer.start()
-        self.addCleanup(timer.cancel)
-
     def test_handlers_run_until_stop(self):
         ui = self.connect()
         props = dict(Caption="Go", Left=10, Top=10)

@@ -1,0 +1,128 @@
+"""Change notifications for the Tobrel client, by polling.
+
+The server reports clicks only. To hear that an edit's text, a list box's
+selection or a scroll bar's position changed, a watch reads the property
+every `interval` seconds with `get` and calls its handler when the value
+differs from the one it read before::
+
+    import tobrel, tobrel_watch
+
+    ui = tobrel.Client()
+    edit = ui.create("TEdit", Left=10, Top=10)
+    tobrel_watch.on_change(ui, edit, lambda change: print("now:", change.value))
+    ui.run()
+
+The reads run in the client's event loop (`run`, `process_events`, or a
+`wait_click(timers=True)` such as a dialog's), one `get` per watched widget
+per interval. A click that arrives while a read waits for its reply is kept
+for its handlers, as it is at any other time.
+"""
+
+from __future__ import annotations
+
+from typing import Callable, NamedTuple, Optional, Sequence, Tuple, Union
+
+import tobrel
+
+__all__ = ["Change", "Watch", "on_change", "DEFAULT_INTERVAL", "WATCHED"]
+
+# A quarter of a second: typing shows up while the user still looks at it,
+# at four round trips a second per watched widget.
+DEFAULT_INTERVAL = 0.25
+
+# What a watch reads when no property is named, by class: the property, and
+# how its text becomes the value handed to the handler.
+WATCHED = {
+    "TEdit": "Text",
+    "TComboBox": "Text",
+    "TMemo": "Lines",
+    "TListBox": "ItemIndex",
+    "TScrollBar": "Position",
+}
+_LISTS = {"Lines", "Items"}
+_NUMBERS = {"ItemIndex", "Position"}
+
+
+class Change(NamedTuple):
+    """A change a watch noticed. `value` and `previous` are texts as `get`
+    returns them, except that ItemIndex and Position are numbers, and Lines
+    and Items (watched alone) lists of their entries. With several
+    properties, both are tuples."""
+
+    name: str
+    value: object
+    previous: object
+
+
+Handler = Callable[[Change], None]
+
+
+class Watch:
+    """One widget's properties, read every `interval` seconds. Made by
+    `on_change`; `cancel()` ends it. A watch also ends by itself when its
+    widget is destroyed (through this client, or found missing by a read)."""
+
+    def __init__(self, ui: tobrel.Client, name: str, handler: Handler, props: Tuple[str, ...],
+                 interval: float):
+        self.ui = ui
+        self.name = name
+        self.handler = handler
+        self.props = props
+        self.known = name in ui.classes  # else made by another client: only a read tells it is gone
+        self.value = self._read()
+        self.timer = ui.every(interval, self.poll)
+        what = getattr(handler, "__qualname__", None) or repr(handler)
+        self.timer.name = "%s (change handler of %s)" % (what, name)
+
+    @property
+    def active(self) -> bool:
+        return self.timer.active
+
+    def cancel(self) -> None:
+        self.timer.cancel()
+
+    def _read(self) -> object:
+        if len(self.props) == 1 and self.props[0] in _LISTS:
+            return self.ui.get_list(self.name, self.props[0])
+        texts = self.ui.get(self.name, *self.props)
+        values = tuple(int(texts[p]) if p in _NUMBERS else texts[p] for p in self.props)
+        return values[0] if len(values) == 1 else values
+
+    def poll(self) -> None:
+        """One read; calls the handler if the value changed since the last."""
+        if self.known and self.name not in self.ui.classes:
+            self.cancel()  # destroyed (or renamed) through this client
+            return
+        try:
+            value = self._read()
+        except tobrel.WidgetNotFound:
+            self.cancel()
+            return
+        if value != self.value:
+            previous, self.value = self.value, value
+            self.handler(Change(self.name, value, previous))
+
+
+def on_change(ui: tobrel.Client, name: str, handler: Handler, interval: float = DEFAULT_INTERVAL,
+              prop: Optional[Union[str, Sequence[str]]] = None) -> Watch:
+    """Calls handler(Change) whenever the widget's watched property changes,
+    as read every `interval` seconds while the event loop runs.
+
+    Without `prop`, the property follows the widget's class: an edit's and a
+    combo box's Text, a memo's Lines, a list box's ItemIndex, a scroll bar's
+    Position. `prop` names another property, or several (a tuple), of any
+    widget or of Form1. The first read happens here, so the value it finds
+    counts as the starting point and raises what `get` raises.
+    """
+    if prop is None:
+        cls = ui.classes.get(name)
+        if cls not in WATCHED:
+            raise ValueError("%s is a %s; a watch reads %s by itself, and anything else with prop=..."
+                             % (name, cls or "widget of a class this client does not know",
+                                ", ".join("%s's %s" % item for item in WATCHED.items())))
+        props: Tuple[str, ...] = (WATCHED[cls],)
+    else:
+        props = (prop,) if isinstance(prop, str) else tuple(prop)
+        if not props:
+            raise ValueError("prop names no property")
+    return Watch(ui, name, handler, props, interval)
