@@ -1,0 +1,217 @@
+"""In-window dialogs against the real server: answered by clicks (and by
+Return and Escape), typed answers, the Enabled states they restore, what
+becomes of clicks underneath, and a window closed while one is up."""
+
+import subprocess
+import time
+
+import support  # first: it puts clients/python on the path
+from support import FORM_LEFT, FORM_TOP, ServerTestCase, click_at, click_widget, type_text
+from test_watch import geometry
+
+import tobrel
+import tobrel_dialogs as dialogs
+from tobrel import Click
+
+
+def press(key):
+    subprocess.run(["xdotool", "key", key], check=True, timeout=5)
+
+
+class DialogTestCase(ServerTestCase):
+    def setUp(self):
+        super().setUp()
+        self.later(20, support.quit_from_another_client)  # a dialog left waiting ends with the window
+
+    def click_button_later(self, ui, caption, delay=0.2):
+        """Clicks the open dialog's button with this caption, from a timer in
+        the client's loop (which runs while the dialog waits)."""
+        def find_and_click():
+            timer.cancel()
+            for name, cls in ui.classes.items():
+                if name.startswith(dialogs.PREFIX) and cls == "TButton" and ui.get(name, "Caption")["Caption"] == caption:
+                    self.later(0, click_widget, geometry(ui, name))
+                    return
+            raise AssertionError("no dialog button %r among %s" % (caption, sorted(ui.classes)))
+        timer = ui.every(delay, find_and_click)
+
+
+class AnswersTest(DialogTestCase):
+    def test_the_dialogs_answer_by_their_buttons(self):
+        ui = self.connect(handler_errors="raise")
+        for what, call, button, answer in [
+            ("message", lambda: dialogs.message(ui, "Saved."), "OK", None),
+            ("confirm, OK", lambda: dialogs.confirm(ui, "Delete it?"), "OK", True),
+            ("confirm, Cancel", lambda: dialogs.confirm(ui, "Delete it?"), "Cancel", False),
+            ("ask, OK", lambda: dialogs.ask(ui, "Name?", "Ada"), "OK", "Ada"),
+            ("ask, Cancel", lambda: dialogs.ask(ui, "Name?", "Ada"), "Cancel", None),
+        ]:
+            with self.subTest(what):
+                self.click_button_later(ui, button)
+                self.assertEqual(call(), answer)
+                self.assertEqual(sorted(ui.classes), ["Form1"])  # the dialog is gone again
+
+    def test_ask_returns_what_is_typed(self):
+        ui = self.connect()
+        with dialogs.Dialog(ui, "Your name?", buttons=("OK", "Cancel"), cancel=1, edit="") as dialog:
+            click_widget(geometry(ui, dialog.edit))
+            type_text('Ada "Countess" Lovelace, 1815')
+            click_widget(geometry(ui, dialog.buttons[0]))
+            self.assertEqual(dialog.wait(5), 0)
+            self.assertEqual(dialog.answer(), 'Ada "Countess" Lovelace, 1815')
+
+    def test_a_default_the_protocol_cannot_carry_comes_back_as_given(self):
+        ui = self.connect()
+        self.click_button_later(ui, "OK")
+        self.assertEqual(dialogs.ask(ui, 'Title: "x = {y}"?', default='say "hi" = {}'), 'say "hi" = {}')
+        # What the edit showed: look-alikes for what no value can hold.
+        self.assertIn('Caption=Title: \u201dx \uff1d \uff5by\uff5d\u201d?', self.server.log())
+
+    def test_the_dialog_stands_in_the_middle_over_the_widgets(self):
+        ui = self.connect()
+        under = ui.create("TLabel", Caption="under", AutoSize=False, Left=0, Top=0, Width=320, Height=240,
+                          Color=0x0000FF, Transparent=False)
+        with dialogs.Dialog(ui, "Over it all", title="Dialog") as dialog:
+            box = geometry(ui, dialog.box)
+            self.assertAlmostEqual(box["Left"] + box["Width"] / 2, 160, delta=0.5)
+            self.assertAlmostEqual(box["Top"] + box["Height"] / 2, 120, delta=0.5)
+            ok = geometry(ui, dialog.buttons[0])
+            self.assertEqual(ok["Left"] + ok["Width"], box["Left"] + box["Width"] - 3 - dialogs.PADDING)
+            time.sleep(0.3)  # painted
+            # Inside the box, between its frame and the text, the red label underneath does not show.
+            x, y = FORM_LEFT + box["Left"] + 6, FORM_TOP + box["Top"] + box["Height"] - 6
+            pixel = subprocess.run(["/usr/bin/convert", "x:root[1x1+%d+%d]" % (x, y), "-format",
+                                    "%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]", "info:"],
+                                   capture_output=True, text=True, check=True).stdout
+            outside = subprocess.run(["/usr/bin/convert", "x:root[1x1+%d+%d]" % (FORM_LEFT + 2, FORM_TOP + 2),
+                                      "-format", "%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]", "info:"],
+                                     capture_output=True, text=True, check=True).stdout
+            self.assertEqual(outside, "255,0,0")
+            red, green, blue = (int(c) for c in pixel.split(","))
+            self.assertEqual((red, green), (blue, blue), "a grey, not red shining through: %s" % pixel)
+            click_widget(ok)
+            dialog.wait(5)
+        self.assertEqual(ui.get(under, "Enabled"), {"Enabled": "1"})
+
+
+class StatesTest(DialogTestCase):
+    def widgets(self, ui):
+        """Widgets of several kinds, one of them disabled before the dialog."""
+        return {
+            ui.create("TButton", Caption="b", Left=10, Top=10): "1",
+            ui.create("TEdit", Left=10, Top=40, Enabled=False): "0",
+            ui.create("TListBox", Left=10, Top=70, Height=40): "1",
+            ui.create("TLabel", Caption="l", Left=10, Top=120): "1",
+            ui.create("TCheckBox", Caption="c", Left=10, Top=140): "1",
+        }
+
+    def enabled(self, ui, names):
+        return {name: ui.get(name, "Enabled")["Enabled"] for name in names}
+
+    def test_everything_else_is_disabled_meanwhile_and_restored_exactly(self):
+        ui = self.connect()
+        states = self.widgets(ui)
+        static = ui.create("TStaticText", Caption="s", Left=10, Top=170)  # has no Enabled: left alone
+        with dialogs.Dialog(ui, "Busy") as dialog:
+            self.assertEqual(self.enabled(ui, states), {name: "0" for name in states})
+            self.assertEqual(self.enabled(ui, dialog.buttons), {dialog.buttons[0]: "1"})
+            click_widget(geometry(ui, dialog.buttons[0]))
+            dialog.wait(5)
+        self.assertEqual(self.enabled(ui, states), states)
+        self.assertIn(static, ui.classes)
+
+    def test_states_are_restored_when_an_exception_leaves_the_dialog(self):
+        ui = self.connect()
+        states = self.widgets(ui)
+        for what, error, body in [
+            ("the program's own", RuntimeError, lambda dialog: (_ for _ in ()).throw(RuntimeError("oops"))),
+            ("no answer in time", tobrel.Timeout, lambda dialog: dialog.wait(0.2)),
+            ("a refused text", tobrel.CheckError, lambda dialog: ui.set(dialog.label, Color="red")),
+        ]:
+            with self.subTest(what), self.assertRaises(error):
+                with dialogs.Dialog(ui, "Busy") as dialog:
+                    body(dialog)
+            self.assertEqual(self.enabled(ui, states), states)
+            self.assertEqual(sorted(ui.classes), sorted(["Form1"] + list(states)))
+
+    def test_a_widget_destroyed_meanwhile_is_passed_over(self):
+        ui = self.connect()
+        states = self.widgets(ui)
+        gone = next(iter(states))
+        with dialogs.Dialog(ui, "Busy") as dialog:
+            ui.destroy(gone)
+            click_widget(geometry(ui, dialog.buttons[0]))
+            dialog.wait(5)
+        del states[gone]
+        self.assertEqual(self.enabled(ui, states), states)
+
+    def test_a_window_closed_meanwhile_ends_the_dialog(self):
+        ui = self.connect()
+        self.widgets(ui)
+        self.later(0.3, support.quit_from_another_client)
+        with self.assertRaises(tobrel.ConnectionLost) as caught:
+            dialogs.confirm(ui, "Still there?")
+        self.assertTrue(caught.exception.farewell)
+        self.assertEqual(self.server.wait_exit(5), 0)
+
+    def test_a_dialog_in_a_click_handler_ends_run_when_the_window_closes(self):
+        ui = self.connect()
+        props = dict(Caption="Ask", Left=10, Top=10)
+        button = ui.create("TButton", props)
+        ui.on_click(button, lambda click: dialogs.ask(ui, "Name?"))
+        self.later(0.3, click_widget, props)
+        self.later(1.0, support.quit_from_another_client)
+        ui.run()  # returns: the window closed
+        self.assertTrue(ui.closed)
+
+
+class ClicksMeanwhileTest(DialogTestCase):
+    def test_clicks_underneath_and_on_the_dialog(self):
+        ui = self.connect()
+        props = dict(Caption="Under", Left=10, Top=10)
+        button = ui.create("TButton", props)
+        seen = []
+        ui.on_click(None, seen.append)
+        with dialogs.Dialog(ui, "A message", buttons=("OK",)) as dialog:
+            click_widget(props)  # disabled: the server sends nothing
+            click_at(315, 235)  # the window's background: kept for after the dialog
+            label = geometry(ui, dialog.label)
+            click_widget(label, 2, 2)  # the dialog's own text: passed over
+            click_widget(geometry(ui, dialog.buttons[0]))
+            self.assertEqual(dialog.wait(5), 0)
+            self.assertEqual(seen, [])  # no handler ran while the dialog was up
+        ui.process_events(0.5)
+        self.assertEqual(seen, [Click("Form1")])
+        click_widget(props)
+        ui.process_events(1)
+        self.assertEqual(seen, [Click("Form1"), Click(button)])
+
+    def test_timers_and_watches_go_on_while_a_dialog_waits(self):
+        ui = self.connect()
+        ticks = []
+        ui.every(0.05, lambda: ticks.append(1))
+        self.click_button_later(ui, "OK", delay=0.5)
+        dialogs.message(ui, "Wait")
+        self.assertGreater(len(ticks), 3)
+
+    def test_names_stay_apart_from_the_programs_widgets(self):
+        ui = self.connect()
+        mine = ui.create("TButton", Name="TobrelDialog1Box", Left=1)
+        with dialogs.Dialog(ui, "Named") as dialog:
+            self.assertTrue(dialog.box.startswith("TobrelDialog2"))
+            # A dialog over a dialog takes the next number.
+            with dialogs.Dialog(ui, "Inner") as inner:
+                self.assertTrue(inner.box.startswith("TobrelDialog3"))
+                self.assertEqual(ui.get(dialog.buttons[0], "Enabled"), {"Enabled": "0"})
+                click_widget(geometry(ui, inner.buttons[0]))
+                inner.wait(5)
+            self.assertEqual(ui.get(dialog.buttons[0], "Enabled"), {"Enabled": "1"})
+            click_widget(geometry(ui, dialog.buttons[0]))
+            dialog.wait(5)
+        self.assertEqual(sorted(ui.classes), ["Form1", mine])
+        self.assertEqual(ui.create("TButton", Left=1), "Button2")
+
+
+if __name__ == "__main__":
+    import unittest
+    unittest.main()
