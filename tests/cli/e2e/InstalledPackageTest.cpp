@@ -148,10 +148,13 @@ TEST_F(InstalledPackage, InstalledPythonModuleDrivesTheInstalledServer) {
       "import sys\n"
       "sys.path.insert(0, sys.argv[1])\n"
       "import tobrel\n"
+      "import tobrel_dialogs, tobrel_layout, tobrel_watch\n"
       "print(tobrel.__file__)\n"
+      "print(sorted(m.__file__ for m in (tobrel_dialogs, tobrel_layout, tobrel_watch)))\n"
       "with tobrel.Client(timeout=5) as ui:\n"
       "    print(ui.create('TButton', Caption='Go'))\n"
       "    print(ui.get('Button1', 'Caption'))\n"
+      "    print(tobrel_layout.Layout(ui, tobrel_layout.Row('Button1', margin=10)).apply())\n"
       "    try:\n"
       "        ui.set('Button1', Captoin='x')\n"
       "    except tobrel.UnknownProperty as e:\n"
@@ -160,8 +163,11 @@ TEST_F(InstalledPackage, InstalledPythonModuleDrivesTheInstalledServer) {
   const fs::path modules = Installed("usr/lib/python3/dist-packages");
   const e2e::CommandResult r = e2e::RunCommand({"python3", "-I", "-B", "-c", script, modules.string()}, 60s);
   EXPECT_EQ(r.exitCode, 0) << e2e::Printable(r.output);
-  EXPECT_EQ(r.output, (modules / "tobrel.py").string() +
-                          "\nButton1\n{'Caption': 'Go'}\nTButton has no property 'Captoin'; did you mean 'Caption'?\n")
+  const auto module = [&](const char* name) { return "'" + (modules / name).string() + "'"; };
+  EXPECT_EQ(r.output, (modules / "tobrel.py").string() + "\n[" + module("tobrel_dialogs.py") + ", " +
+                          module("tobrel_layout.py") + ", " + module("tobrel_watch.py") +
+                          "]\nButton1\n{'Caption': 'Go'}\n{'Button1': (10, 10, 75, 25)}\n"
+                          "TButton has no property 'Captoin'; did you mean 'Caption'?\n")
       << e2e::Printable(r.output);
   EXPECT_TRUE(server.WaitForExit());
 }
