@@ -243,6 +243,7 @@ TCpuMeter::~TCpuMeter() { Close(); }
 void TCpuMeter::Close() {
   for (int fd : fds_) ::close(fd);
   fds_.clear();
+  last_.clear();
 }
 
 bool TCpuMeter::Open(pid_t pid) {
@@ -253,7 +254,9 @@ bool TCpuMeter::Open(pid_t pid) {
   while (const dirent* entry = ::readdir(dir)) {
     if (entry->d_name[0] == '.') continue;
     const int fd = ::open((tasks + "/" + entry->d_name + "/schedstat").c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) fds_.push_back(fd);
+    if (fd < 0) continue;
+    fds_.push_back(fd);
+    last_.push_back(0);
   }
   ::closedir(dir);
   return !fds_.empty();
@@ -263,11 +266,13 @@ long long TCpuMeter::Read() const {
   if (fds_.empty()) return -1;
   long long total = 0;
   char text[128];
-  for (int fd : fds_) {
-    const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
-    if (n <= 0) continue;  // a thread that ended
-    text[n] = 0;
-    total += std::strtoll(text, nullptr, 10);
+  for (size_t i = 0; i < fds_.size(); ++i) {
+    const ssize_t n = ::pread(fds_[i], text, sizeof text - 1, 0);
+    if (n > 0) {  // a thread that ended keeps the time it had
+      text[n] = 0;
+      last_[i] = std::strtoll(text, nullptr, 10);
+    }
+    total += last_[i];
   }
   return total;
 }

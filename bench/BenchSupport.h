@@ -98,6 +98,7 @@ class TCpuMeter {
 
  private:
   std::vector<int> fds_;
+  mutable std::vector<long long> last_;  // per thread, the last figure read
 };
 
 // Command-line options of the form --name=value or --name value.
