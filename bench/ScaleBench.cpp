@@ -13,10 +13,10 @@
 //
 // For every phase it prints the round trip (median and mean) and the
 // server's CPU time per instruction; the baseline is the smallest N of the
-// same layout in the same run. The CPU time of `set` in the on-screen layout
-// beside that in the grid (the same instructions, hardly anything painted)
-// gives the share of the server's CPU that painting takes under a steady
-// stream of instructions.
+// same layout in the same run. In the shown layouts the set and get are
+// repeated with the form hidden (`set Form1 Visible=0`, nothing painted):
+// the CPU time beside that of the shown form is painting's share of the
+// server's CPU under a steady stream of instructions.
 #include "ScaleBench.h"
 
 #include <unistd.h>
@@ -72,6 +72,7 @@ struct TPhase {
 struct TScaleResult {
   int size = 0;
   TPhase create, get, set, destroy;
+  double hiddenCpuMicros = 0;  // CPU per set and get with the form hidden (shown layouts)
   double kibPerWidget = 0;
 };
 
@@ -114,26 +115,18 @@ class TScaleRun {
     // The painting the creates left behind is done before the next phase,
     // which then measures its own.
     Settle(meter);
-    std::uniform_int_distribution<int> pick(1, size);
-    long long setCpu = 0, getCpu = 0;
-    for (int k = 0; k < samples_; ++k) {
-      const std::string name = layout.namePrefix + std::to_string(pick(random_));
-      double t = 0;
-      // A set is answered before its value is written: its CPU time runs to
-      // the sending of the next instruction.
-      cpu = meter.Read();
-      const std::string text = "set " + name + " Caption=s" + std::to_string(k);
-      Expect(text, client.Exchange(text, &t), "OK\r\n");
-      set.push_back(t);
-      long long now = meter.Read();
-      setCpu += now - cpu;
-      const std::string query = "get " + name + " Caption";
-      Expect(query, client.Exchange(query, &t), "Caption=s" + std::to_string(k) + "\r\n");
-      get.push_back(t);
-      getCpu += meter.Read() - now;
+    SetAndGet(layout, size, client, meter, result.set, result.get, &set, &get);
+    if (layout.shown) {
+      // The same stream with the form hidden, where nothing is painted: the
+      // difference is painting's share of the CPU.
+      Expect("hide", client.Exchange("set Form1 Visible=0"), "OK\r\n");
+      Settle(meter);
+      TPhase hiddenSet, hiddenGet;
+      SetAndGet(layout, size, client, meter, hiddenSet, hiddenGet, nullptr, nullptr);
+      result.hiddenCpuMicros = hiddenSet.cpuMicros + hiddenGet.cpuMicros;
+      Expect("show", client.Exchange("set Form1 Visible=1"), "OK\r\n");
+      Settle(meter);
     }
-    result.set.cpuMicros = samples_ ? static_cast<double>(setCpu) / 1000 / samples_ : 0;
-    result.get.cpuMicros = samples_ ? static_cast<double>(getCpu) / 1000 / samples_ : 0;
     Settle(meter);
     std::vector<int> order(static_cast<size_t>(size));
     for (int i = 0; i < size; ++i) order[static_cast<size_t>(i)] = i + 1;
@@ -211,6 +204,31 @@ class TScaleRun {
     }
   }
 
+  // `samples_` random pairs of set and get of captions; the CPU time of each
+  // set runs to the sending of its get (a set is answered before its value
+  // is written). Round trips go to `setTrips` and `getTrips` when given.
+  void SetAndGet(const TLayout& layout, int size, TClient& client, const TCpuMeter& meter, TPhase& setPhase,
+                 TPhase& getPhase, std::vector<double>* setTrips, std::vector<double>* getTrips) {
+    std::uniform_int_distribution<int> pick(1, size);
+    long long setCpu = 0, getCpu = 0;
+    for (int k = 0; k < samples_; ++k) {
+      const std::string name = layout.namePrefix + std::to_string(pick(random_));
+      double t = 0;
+      long long cpu = meter.Read();
+      const std::string text = "set " + name + " Caption=s" + std::to_string(k);
+      Expect(text, client.Exchange(text, &t), "OK\r\n");
+      if (setTrips) setTrips->push_back(t);
+      const long long now = meter.Read();
+      setCpu += now - cpu;
+      const std::string query = "get " + name + " Caption";
+      Expect(query, client.Exchange(query, &t), "Caption=s" + std::to_string(k) + "\r\n");
+      if (getTrips) getTrips->push_back(t);
+      getCpu += meter.Read() - now;
+    }
+    setPhase.cpuMicros = samples_ ? static_cast<double>(setCpu) / 1000 / samples_ : 0;
+    getPhase.cpuMicros = samples_ ? static_cast<double>(getCpu) / 1000 / samples_ : 0;
+  }
+
   static double CpuPerInstruction(const TCpuMeter& meter, long long since, int count) {
     return count ? static_cast<double>(meter.Read() - since) / 1000 / count : 0;
   }
@@ -270,19 +288,15 @@ void PrintLayout(const TLayout& layout, const std::vector<TScaleResult>& results
 }
 
 // Painting's share of the server's CPU under a steady stream of set and get:
-// the CPU per set/get pair with the widgets shown beside the same with the
-// widgets (almost all) beyond the form's edges, at the same N.
+// the CPU per pair with the form shown beside the same with it hidden.
 void PrintPaintShare(const std::map<std::string, std::vector<TScaleResult>>& byLayout) {
-  auto shown = byLayout.find("onscreen"), hidden = byLayout.find("grid");
-  if (shown == byLayout.end() || hidden == byLayout.end()) return;
-  std::printf("\nPainting's share of the server's CPU under a stream of set and get (onscreen vs grid):\n");
-  for (const TScaleResult& s : shown->second)
-    for (const TScaleResult& h : hidden->second) {
-      if (s.size != h.size) continue;
-      const double withPaint = s.set.cpuMicros + s.get.cpuMicros;
-      const double without = h.set.cpuMicros + h.get.cpuMicros;
-      std::printf("  N=%-6d %.1f us per set+get shown, %.1f us beyond the edges: painting %.0f%% of the CPU\n", s.size,
-                  withPaint, without, withPaint > 0 ? 100 * (withPaint - without) / withPaint : 0.0);
+  std::printf("\nPainting's share of the server's CPU under a stream of set and get (form shown vs hidden):\n");
+  for (const auto& [name, results] : byLayout)
+    for (const TScaleResult& r : results) {
+      if (r.hiddenCpuMicros <= 0) continue;
+      const double shown = r.set.cpuMicros + r.get.cpuMicros;
+      std::printf("  %-9s N=%-6d %.1f us per set+get shown, %.1f hidden: painting %.0f%% of the CPU\n", name.c_str(),
+                  r.size, shown, r.hiddenCpuMicros, shown > 0 ? 100 * (shown - r.hiddenCpuMicros) / shown : 0.0);
     }
 }
 
