@@ -111,6 +111,9 @@ TEST_F(Interactive, MissingReplyIsARemarkAndTheSessionGoesOn) {
   second.Type("create TButton {Left=1}\r");
   ASSERT_TRUE(second.WaitFor("-- no reply within 400 ms to \"create TButton {Left=1}\""));
   ASSERT_TRUE(cli_->WaitFor("<- Button1\r\n")) << "the reply went to the first client, shown as it came";
+  // Ctrl-D counts once the prompt is back: while a reply is awaited the
+  // terminal is in its own mode, where it ends no line.
+  ASSERT_TRUE(second.WaitFor(kPrompt));
   second.Type("\x04");
   const CliResult r = second.Finish();
   EXPECT_EQ(r.exitCode, 0) << r;
