@@ -13,8 +13,6 @@ int64_t Nanos(clockid_t clock) {
   return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
-int64_t Lesser(const int64_t (&costs)[2]) { return std::min(costs[0], costs[1]); }
-
 }  // namespace
 
 TPaintPacer::TPaintPacer(TClock wall, TClock cpu) : wall_(std::move(wall)), cpu_(std::move(cpu)) {}
@@ -30,8 +28,8 @@ int64_t TPaintPacer::NanosUntilDue(int64_t frameNanos) {
   lookWall_ = wall;
   lookCpu_ = cpu;
   const int64_t frameLeft = startWall_ + frameNanos - wall;
-  const int64_t cpuLeft = endCpu_ + kGapPerCost * Lesser(cpuCost_) - cpu;
-  const int64_t wallLeft = endWall_ + kGapPerCost * Lesser(wallCost_) - wall;
+  const int64_t cpuLeft = endCpu_ + kGapPerCost * cpuCost_ - cpu;
+  const int64_t wallLeft = endWall_ + kGapPerCost * wallCost_ - wall;
   int64_t gapLeft = 0;
   if (cpuLeft > 0 && !(idle && wallLeft <= 0)) {
     // CPU time goes no faster than the clock: the gap cannot fill sooner
@@ -50,10 +48,7 @@ void TPaintPacer::PaintStarted() {
 void TPaintPacer::PaintEnded() {
   endWall_ = lookWall_ = wall_();
   endCpu_ = lookCpu_ = cpu_();
-  const int64_t wallCost = endWall_ - startWall_, cpuCost = endCpu_ - startCpu_;
-  wallCost_[1] = painted_ ? wallCost_[0] : wallCost;
-  cpuCost_[1] = painted_ ? cpuCost_[0] : cpuCost;
-  wallCost_[0] = wallCost;
-  cpuCost_[0] = cpuCost;
+  wallCost_ = endWall_ - startWall_;
+  cpuCost_ = endCpu_ - startCpu_;
   painted_ = true;
 }

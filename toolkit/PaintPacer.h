@@ -43,8 +43,7 @@ class TPaintPacer {
   int64_t startWall_ = 0, startCpu_ = 0;  // of the painting under way or the last one
   int64_t endWall_ = 0, endCpu_ = 0;      // of the last painting
   int64_t lookWall_ = 0, lookCpu_ = 0;    // when the pacer last looked (or the last painting ended)
-  // The costs of the last two paintings; the lesser counts, so that a single
-  // slow one (a font used for the first time, the machine busy elsewhere)
-  // holds nothing back.
-  int64_t wallCost_[2] = {0, 0}, cpuCost_[2] = {0, 0};
+  // The last painting's cost. (The lesser of the last two would let a
+  // cheap and a costly painting in turn take more than their share.)
+  int64_t wallCost_ = 0, cpuCost_ = 0;
 };

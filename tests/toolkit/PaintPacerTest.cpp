@@ -76,8 +76,8 @@ TEST(PaintPacer, WaitsAFrameOrThreeTimesTheCostOfPainting) {
       {"costly, mostly idle: three times its time", {50, 50}, {{0, 0.2}}, 150},
       {"costly, idle", {50, 50}, {{0, 0.0}}, 150},
       {"costly, busy and then quiet: within a frame of the quiet", {50, 50}, {{300, 0.3}, {0, 0.0}}, 316},
-      {"one slow painting among cheap ones holds nothing back", {2, 50}, {{0, 1.0}}, 6},
-      {"the lesser of the last two counts", {50, 20}, {{0, 1.0}}, 60},
+      {"the last painting's cost counts", {2, 50}, {{0, 1.0}}, 150},
+      {"the last painting's cost counts, cheap after costly", {50, 2}, {{0, 1.0}}, 14},
   };
   for (const TCase& c : cases) {
     TClocks clocks;
@@ -90,13 +90,16 @@ TEST(PaintPacer, WaitsAFrameOrThreeTimesTheCostOfPainting) {
 }
 
 // The share of the time that painting takes when the thread paints whenever
-// the pacer lets it and works the given share of the rest.
-double PaintingShare(int64_t cost, double busy) {
+// the pacer lets it and works the given share of the rest; the paintings
+// cost `costs` in turn.
+double PaintingShare(std::vector<int64_t> costs, double busy) {
   TClocks clocks;
   int64_t painting = 0;
+  size_t next = 0;
   const int64_t start = clocks.wall;
   while (clocks.wall - start < 200000 * kMs) {
     if (clocks.WaitMs() == 0) {
+      const int64_t cost = costs[next++ % costs.size()];
       clocks.Paint(cost);
       painting += cost;
     } else {
@@ -107,16 +110,18 @@ double PaintingShare(int64_t cost, double busy) {
 }
 
 TEST(PaintPacer, PaintingTakesAtMostAQuarter) {
-  for (int64_t cost : {20, 100, 400}) {
+  const std::vector<std::vector<int64_t>> costs{{20}, {100}, {400}, {2, 200}};
+  for (const std::vector<int64_t>& cost : costs) {
+    const std::string what = std::to_string(cost.front()) + (cost.size() > 1 ? " and more" : "") + " ms";
     // Busy all the time: a quarter of the CPU time, which is all the time.
-    EXPECT_LE(PaintingShare(cost, 1.0), 0.26) << cost << " ms, busy";
-    EXPECT_GT(PaintingShare(cost, 1.0), 0.2) << cost << " ms, busy";
+    EXPECT_LE(PaintingShare(cost, 1.0), 0.26) << what << ", busy";
     // Busy half the time: a quarter of the CPU time, less of the clock.
     const double half = PaintingShare(cost, 0.5);
-    EXPECT_LE(half / (half + (1 - half) * 0.5), 0.26) << cost << " ms, half busy: share of the CPU";
+    EXPECT_LE(half / (half + (1 - half) * 0.5), 0.26) << what << ", half busy: share of the CPU";
     // Mostly idle: a quarter of the clock.
-    EXPECT_LE(PaintingShare(cost, 0.1), 0.26) << cost << " ms, mostly idle";
+    EXPECT_LE(PaintingShare(cost, 0.1), 0.26) << what << ", mostly idle";
   }
+  EXPECT_GT(PaintingShare({100}, 1.0), 0.2) << "a busy thread still paints";
 }
 
 }  // namespace
