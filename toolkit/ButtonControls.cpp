@@ -49,9 +49,9 @@ TClassDecl TButton::Declaration() {
       .Props = Join(c.Widget(), {
           c.AutoSize, c.Color, c.Enabled, c.ParentFont, c.ParentShowHint, c.TabOrder, c.TabStop, c.Caption, c.Action,
           c.Font, c.PopupMenu,
-          Bool("Cancel", &TButton::Cancel, &TButton::SetCancel),
-          Bool("Default", &TButton::Default, &TButton::SetDefault),
-          Int("ModalResult", "TModalResult", Stored(0)),
+          Bool("Cancel", &TButton::Cancel, &TButton::SetCancel).Does("pressed by Escape"),
+          Bool("Default", &TButton::Default, &TButton::SetDefault).Does("pressed by Return"),
+          Int("ModalResult", "TModalResult", Stored(0)).Does(kept::NoModalForms),
       }),
       .Events = Join(WidgetEvents(), {
           "OnChangeBounds", "OnClick", "OnContextPopup", "OnEnter", "OnExit", "OnKeyDown", "OnKeyPress", "OnKeyUp",
@@ -95,8 +95,10 @@ std::string TCheckableControl::State() const { return Checked() ? "cbChecked" : 
 const TCheckableControl::TRows& TCheckableControl::Rows() {
   using namespace prop;
   static const TRows rows{
-      .Checked = Bool("Checked", &TCheckableControl::Checked, &TCheckableControl::SetChecked),
-      .AllowGrayed = Bool("AllowGrayed", &TCheckableControl::AllowGrayed, &TCheckableControl::SetAllowGrayed),
+      .Checked = Bool("Checked", &TCheckableControl::Checked, &TCheckableControl::SetChecked)
+                     .Does("checks; a change notifies"),
+      .AllowGrayed = Bool("AllowGrayed", &TCheckableControl::AllowGrayed, &TCheckableControl::SetAllowGrayed)
+                         .Does("a click can make it grayed"),
       .State = Enum("State", "TCheckBoxState", &TCheckableControl::State),
   };
   return rows;
@@ -192,8 +194,8 @@ TClassDecl TToggleBox::Declaration() {
       .Registered = true,
       .Create = Make<TToggleBox>(),
       .Props = Join(c.Widget(), {
-          k.AllowGrayed, c.AutoSize, k.Checked, c.Color, c.Enabled, c.ParentFont, c.ParentShowHint, c.TabOrder,
-          c.TabStop, c.Caption, c.Font, c.PopupMenu, k.State,
+          k.AllowGrayed.Does(kept::TwoStates), c.AutoSize, k.Checked, c.Color, c.Enabled, c.ParentFont,
+          c.ParentShowHint, c.TabOrder, c.TabStop, c.Caption, c.Font, c.PopupMenu, k.State,
       }),
       .Events = Join(WidgetEvents(), {
           "OnChange", "OnClick", "OnEnter", "OnExit", "OnMouseDown", "OnMouseEnter", "OnMouseLeave", "OnMouseMove",
@@ -236,8 +238,8 @@ TClassDecl TRadioButton::Declaration() {
       .Registered = true,
       .Create = Make<TRadioButton>(),
       .Props = Join(c.Widget(), {
-          c.AutoSize, k.Checked, c.Color, c.Enabled, c.ParentColor, c.ParentFont, c.ParentShowHint, c.TabOrder,
-          c.TabStop, c.Caption, c.Font, c.PopupMenu,
+          c.AutoSize, k.Checked.Does("checks; becoming checked notifies"), c.Color, c.Enabled, c.ParentColor,
+          c.ParentFont, c.ParentShowHint, c.TabOrder, c.TabStop, c.Caption, c.Font, c.PopupMenu,
           Enum("Alignment", "TLeftRight", &TRadioButton::Alignment),
       }),
       .Events = Join(WidgetEvents(), {

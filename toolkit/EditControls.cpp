@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "toolkit/ClassInfos.h"
+#include "toolkit/LineEditWidget.h"
 #include "toolkit/PropertyRows.h"
 #include "toolkit/StdCtrls.h"
 
@@ -135,7 +136,7 @@ class TMemoWidget : public QPlainTextEdit {
 }  // namespace
 
 TEdit::TEdit(TComponent* owner)
-    : TControl(owner, ClassInfoOf("TEdit"), new QLineEdit), edit_(static_cast<QLineEdit*>(widget_.data())) {
+    : TControl(owner, ClassInfoOf("TEdit"), new TLineEditWidget), edit_(static_cast<QLineEdit*>(widget_.data())) {
   SetBounds(0, 0, 80, 23);
   WatchMouseClicks(edit_);
 }
@@ -151,16 +152,16 @@ TClassDecl TEdit::Declaration() {
       .Registered = true,
       .Create = Make<TEdit>(),
       .Props = Join(c.Widget(), {
-          c.AutoSize, c.Color, c.Enabled, c.ParentFont, c.ParentShowHint, c.TabOrder, c.TabStop, c.Text, c.Action,
-          c.Font, c.PopupMenu,
-          Bool("AutoSelect", Stored(true)),
-          Bool("HideSelection", Stored(true)),
-          Int("MaxLength", "LongInt", &TEdit::MaxLength, &TEdit::SetMaxLength),
-          Bool("NumbersOnly", &TEdit::NumbersOnly, &TEdit::SetNumbersOnly),
-          Bool("ParentColor", Stored(false)),
-          Bool("ReadOnly", &TEdit::ReadOnly, &TEdit::SetReadOnly),
-          Int("TextHintFontColor", "TGraphicsColor", Stored(clGrayText)),
-          Text("TextHint", "TTranslateString", &TEdit::TextHint, &TEdit::SetTextHint),
+          c.AutoSize.Does("height to the font"), c.Color, c.Enabled, c.ParentFont, c.ParentShowHint, c.TabOrder,
+          c.TabStop, c.Text, c.Action, c.Font, c.PopupMenu,
+          Bool("AutoSelect", &TEdit::AutoSelect, &TEdit::SetAutoSelect).Does("Tab selects all the text"),
+          Bool("HideSelection", Stored(true)).Does(kept::NoQtEquivalent),
+          Int("MaxLength", "LongInt", &TEdit::MaxLength, &TEdit::SetMaxLength).Does("limits typing and pasting"),
+          Bool("NumbersOnly", &TEdit::NumbersOnly, &TEdit::SetNumbersOnly).Does("refuses all but digits"),
+          Bool("ParentColor", Stored(false)).Does(kept::NoParentColor),
+          Bool("ReadOnly", &TEdit::ReadOnly, &TEdit::SetReadOnly).Does("refuses typing"),
+          Int("TextHintFontColor", "TGraphicsColor", Stored(clGrayText)).Does(kept::NoFonts),
+          Text("TextHint", "TTranslateString", &TEdit::TextHint, &TEdit::SetTextHint).Does("shown while empty"),
           Enum("Alignment", "TAlignment", &TEdit::Alignment),
           Enum("BorderStyle", "TBorderStyle", Stored("bsSingle")),
           Enum("CharCase", "TEditCharCase", Stored("ecNormal")),
@@ -180,6 +181,9 @@ TClassDecl TEdit::Declaration() {
 
 std::string TEdit::GetText() const { return FromQt(kTextKey, edit_->text()); }
 void TEdit::SetText(const std::string& text) { edit_->setText(ToQt(kTextKey, text)); }
+
+bool TEdit::AutoSelect() const { return static_cast<const TLineEditWidget*>(edit_)->AutoSelect; }
+void TEdit::SetAutoSelect(bool select) { static_cast<TLineEditWidget*>(edit_)->AutoSelect = select; }
 
 bool TEdit::ReadOnly() const { return edit_->isReadOnly(); }
 void TEdit::SetReadOnly(bool readOnly) { edit_->setReadOnly(readOnly); }
@@ -241,13 +245,14 @@ TClassDecl TMemo::Declaration() {
       .Create = Make<TMemo>(),
       .Props = Join(c.Widget(), {
           c.Color, c.Enabled, c.ParentFont, c.ParentShowHint, c.TabOrder, c.TabStop, c.Font, c.PopupMenu,
-          Bool("HideSelection", Stored(true)),
-          Int("MaxLength", "LongInt", &TMemo::MaxLength, &TMemo::SetMaxLength),
-          Bool("ParentColor", Stored(false)),
-          Bool("ReadOnly", &TMemo::ReadOnly, &TMemo::SetReadOnly),
-          Bool("WantReturns", &TMemo::WantReturns, &TMemo::SetWantReturns),
-          Bool("WantTabs", &TMemo::WantTabs, &TMemo::SetWantTabs),
-          Bool("WordWrap", &TMemo::WordWrap, &TMemo::SetWordWrap),
+          Bool("HideSelection", Stored(true)).Does(kept::NoQtEquivalent),
+          Int("MaxLength", "LongInt", &TMemo::MaxLength, &TMemo::SetMaxLength).Does("limits typing and pasting"),
+          Bool("ParentColor", Stored(false)).Does(kept::NoParentColor),
+          Bool("ReadOnly", &TMemo::ReadOnly, &TMemo::SetReadOnly).Does("refuses typing"),
+          Bool("WantReturns", &TMemo::WantReturns, &TMemo::SetWantReturns)
+              .Does("keeps Return; 0: Return presses the default button"),
+          Bool("WantTabs", &TMemo::WantTabs, &TMemo::SetWantTabs).Does("keeps Tab; 0: Tab moves on"),
+          Bool("WordWrap", &TMemo::WordWrap, &TMemo::SetWordWrap).Does("wraps long lines"),
           List("Lines", &TMemo::Lines),
           Enum("Alignment", "TAlignment", Stored("taLeftJustify")),
           Enum("BorderStyle", "TBorderStyle", Stored("bsSingle")),

@@ -11,6 +11,16 @@ namespace {
 // four-part form such version texts have.
 constexpr const char* kToolkitVersion = "0.1.0.0";
 
+// The window's own words for the rows every control has: it moves and sizes
+// as a window on the screen.
+std::vector<TPropRow> WindowRows(std::vector<TPropRow> rows) {
+  for (TPropRow& row : rows) {
+    if (row.Name == "Left" || row.Name == "Top") row.Effect = "moves the window";
+    if (row.Name == "Width" || row.Name == "Height") row.Effect = "sizes the window";
+  }
+  return rows;
+}
+
 }  // namespace
 
 // clang-format off
@@ -22,23 +32,25 @@ std::vector<TClassDecl> FormClassDecls() {
       .Name = "TForm1",
       .Parent = "TForm",
       .IsControl = true,
-      .Props = Join(c.AncestorControl(), {
-          c.AutoSize, c.ClientHeight, c.ClientWidth, c.Color, c.DockSite, c.Enabled, c.ShowHint, c.Visible,
-          c.Caption, c.Action, c.Align, c.Anchors, c.ChildSizing, c.Constraints, c.DragKind, c.DragMode, c.Font,
-          c.PopupMenu,
-          Bool("AllowDropFiles", &TForm::AllowDropFiles, &TForm::SetAllowDropFiles),
-          Bool("AlphaBlend", &TForm::AlphaBlend, &TForm::SetAlphaBlend),
-          Int("AlphaBlendValue", "Byte", &TForm::AlphaBlendValue, &TForm::SetAlphaBlendValue),
-          Bool("AutoScroll", Stored(false)),
-          Int("BorderWidth", "TBorderWidth", Stored(0)),
-          Bool("KeyPreview", Stored(false)),
-          Bool("ParentBiDiMode", Stored(true)),
-          Bool("ParentFont", Stored(false)),
-          Int("PixelsPerInch", "LongInt", &TForm::PixelsPerInch),
-          Bool("UseDockManager", Stored(false)),
-          Text("HelpFile", "AnsiString", Stored("")),
-          Text("LCLVersion", "AnsiString", Stored(kToolkitVersion)),
-          Text("SessionProperties", "AnsiString", Stored("")),
+      .Props = Join(WindowRows(c.AncestorControl()), {
+          c.AutoSize.Does(kept::NoContentSize), c.ClientHeight.Does("sizes the window"),
+          c.ClientWidth.Does("sizes the window"), c.Color, c.DockSite, c.Enabled, c.ShowHint,
+          c.Visible.Does("shows or hides the window"), c.Caption.Does("the window's title"), c.Action, c.Align,
+          c.Anchors, c.ChildSizing, c.Constraints, c.DragKind, c.DragMode, c.Font, c.PopupMenu,
+          Bool("AllowDropFiles", &TForm::AllowDropFiles, &TForm::SetAllowDropFiles).Does(kept::NoFileDrops),
+          Bool("AlphaBlend", &TForm::AlphaBlend, &TForm::SetAlphaBlend).Does("makes the window translucent"),
+          Int("AlphaBlendValue", "Byte", &TForm::AlphaBlendValue, &TForm::SetAlphaBlendValue)
+              .Does("opacity while AlphaBlend is 1"),
+          Bool("AutoScroll", Stored(false)).Does(kept::NoQtEquivalent),
+          Int("BorderWidth", "TBorderWidth", Stored(0)).Does(kept::NoQtEquivalent),
+          Bool("KeyPreview", Stored(false)).Does(kept::NoKeyEvents),
+          Bool("ParentBiDiMode", Stored(true)).Does(kept::NoTextDirection),
+          Bool("ParentFont", Stored(false)).Does(kept::NoFonts),
+          Int("PixelsPerInch", "LongInt", &TForm::PixelsPerInch).Does("read-only: the screen's resolution"),
+          Bool("UseDockManager", Stored(false)).Does(kept::NoDocking),
+          Text("HelpFile", "AnsiString", Stored("")).Does(kept::NoHelp),
+          Text("LCLVersion", "AnsiString", Stored(kToolkitVersion)).Does(kept::AText),
+          Text("SessionProperties", "AnsiString", Stored("")).Does(kept::AText),
           Object("ActiveControl", "TWinControl", nullptr),
           Enum("BiDiMode", "TBiDiMode", Stored("bdLeftToRight")),
           Set("BorderIcons", "TBorderIcons", Stored("biSystemMenu,biMinimize,biMaximize")),

@@ -12,6 +12,7 @@
 
 #include "toolkit/Application.h"
 #include "toolkit/PaintPacer.h"
+#include "toolkit/WindowTitle.h"
 
 // The form's window: passes activation and close requests and the keys its
 // controls leave to the form, and paints when its pacer says so.
@@ -131,6 +132,7 @@ void TForm::DoCreate() {
 
 void TForm::Show() {
   window_->show();
+  KeepEmptyTitle(*window_);  // the window may have just been made, with Qt's title
   // Without a window manager X activates no window by itself.
   window_->activateWindow();
 }
@@ -182,7 +184,7 @@ void TForm::SetVisible(bool visible) {
 
 std::string TForm::GetText() const { return FromQt(kCaptionKey, window_->windowTitle()); }
 
-void TForm::SetText(const std::string& text) { window_->setWindowTitle(ToQt(kCaptionKey, text)); }
+void TForm::SetText(const std::string& text) { SetWindowTitle(*window_, ToQt(kCaptionKey, text)); }
 
 bool TForm::AlphaBlend() const { return StoredOrdinal(kAlphaBlendKey, 0) != 0; }
 

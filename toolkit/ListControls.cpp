@@ -10,6 +10,7 @@
 
 #include "toolkit/ClassInfos.h"
 #include "toolkit/Exceptions.h"
+#include "toolkit/LineEditWidget.h"
 #include "toolkit/PropertyRows.h"
 #include "toolkit/StdCtrls.h"
 
@@ -154,17 +155,18 @@ TClassDecl TListBox::Declaration() {
       .Create = Make<TListBox>(),
       .Props = Join(c.Widget(), {
           c.Color, c.Enabled, c.ParentFont, c.ParentShowHint, c.TabOrder, c.TabStop, c.Font, c.PopupMenu,
-          Bool("ClickOnSelChange", Stored(true)),
-          Int("Columns", "LongInt", Stored(0)),
-          Bool("ExtendedSelect", &TListBox::ExtendedSelect, &TListBox::SetExtendedSelect),
-          Bool("IntegralHeight", Stored(false)),
-          Int("ItemHeight", "LongInt", Stored(0)),
-          Int("ItemIndex", "LongInt", &TListBox::ItemIndex, &TListBox::SetItemIndex),
-          Bool("MultiSelect", &TListBox::MultiSelect, &TListBox::SetMultiSelect),
-          Bool("ParentColor", Stored(false)),
-          Int("ScrollWidth", "LongInt", Stored(0)),
-          Bool("Sorted", &TListBox::Sorted, &TListBox::SetSorted),
-          Int("TopIndex", "LongInt", &TListBox::TopIndex, &TListBox::SetTopIndex),
+          Bool("ClickOnSelChange", Stored(true)).Does("the user's selection notifies"),
+          Int("Columns", "LongInt", Stored(0)).Does(kept::NoQtEquivalent),
+          Bool("ExtendedSelect", &TListBox::ExtendedSelect, &TListBox::SetExtendedSelect)
+              .Does("Shift and Ctrl extend the selection"),
+          Bool("IntegralHeight", Stored(false)).Does(kept::NoQtEquivalent),
+          Int("ItemHeight", "LongInt", Stored(0)).Does(kept::NoQtEquivalent),
+          Int("ItemIndex", "LongInt", &TListBox::ItemIndex, &TListBox::SetItemIndex).Does("selects the item"),
+          Bool("MultiSelect", &TListBox::MultiSelect, &TListBox::SetMultiSelect).Does("selects several items"),
+          Bool("ParentColor", Stored(false)).Does(kept::NoParentColor),
+          Int("ScrollWidth", "LongInt", Stored(0)).Does(kept::NoQtEquivalent),
+          Bool("Sorted", &TListBox::Sorted, &TListBox::SetSorted).Does("sorts the items"),
+          Int("TopIndex", "LongInt", &TListBox::TopIndex, &TListBox::SetTopIndex).Does("scrolls the item to the top"),
           List("Items", &TListBox::Items),
           Enum("BorderStyle", "TBorderStyle", Stored("bsSingle")),
           Enum("Style", "TListBoxStyle", Stored("lbStandard")),
@@ -269,7 +271,7 @@ TComboBox::TComboBox(TComponent* owner)
     : TControl(owner, ClassInfoOf("TComboBox"), new TComboWidget),
       combo_(static_cast<QComboBox*>(widget_.data())),
       items_(*this) {
-  combo_->setEditable(true);
+  combo_->setLineEdit(new TLineEditWidget);  // editable
   combo_->setCompleter(nullptr);  // typed text stays as typed
   // Return in the edit field adds no item.
   combo_->setInsertPolicy(QComboBox::NoInsert);
@@ -293,20 +295,22 @@ TClassDecl TComboBox::Declaration() {
       .Registered = true,
       .Create = Make<TComboBox>(),
       .Props = Join(c.Widget(), {
-          c.AutoSize, c.Color, c.Enabled, c.ParentFont, c.ParentShowHint, c.TabOrder, c.TabStop, c.Text, c.Font,
-          c.PopupMenu,
-          Bool("ArrowKeysTraverseList", Stored(true)),
-          Bool("AutoComplete", &TComboBox::AutoComplete, &TComboBox::SetAutoComplete),
-          Bool("AutoDropDown", Stored(false)),
-          Bool("AutoSelect", Stored(true)),
-          Int("DropDownCount", "LongInt", &TComboBox::DropDownCount, &TComboBox::SetDropDownCount),
-          Int("ItemHeight", "LongInt", Stored(0)),
-          Int("ItemIndex", "LongInt", &TComboBox::ItemIndex, &TComboBox::SetItemIndex),
-          Int("ItemWidth", "LongInt", Stored(0)),
-          Int("MaxLength", "LongInt", &TComboBox::MaxLength, &TComboBox::SetMaxLength),
-          Bool("ParentColor", Stored(false)),
-          Bool("ReadOnly", &TComboBox::ReadOnly, &TComboBox::SetReadOnly),
-          Bool("Sorted", &TComboBox::Sorted, &TComboBox::SetSorted),
+          c.AutoSize.Does("height to the font"), c.Color, c.Enabled, c.ParentFont, c.ParentShowHint, c.TabOrder,
+          c.TabStop, c.Text, c.Font, c.PopupMenu,
+          Bool("ArrowKeysTraverseList", Stored(true)).Does(kept::NoQtEquivalent),
+          Bool("AutoComplete", &TComboBox::AutoComplete, &TComboBox::SetAutoComplete)
+              .Does("completes typing from the items"),
+          Bool("AutoDropDown", Stored(false)).Does(kept::NoQtEquivalent),
+          Bool("AutoSelect", &TComboBox::AutoSelect, &TComboBox::SetAutoSelect).Does("Tab selects all the text"),
+          Int("DropDownCount", "LongInt", &TComboBox::DropDownCount, &TComboBox::SetDropDownCount)
+              .Does("rows the drop-down list shows"),
+          Int("ItemHeight", "LongInt", Stored(0)).Does(kept::NoQtEquivalent),
+          Int("ItemIndex", "LongInt", &TComboBox::ItemIndex, &TComboBox::SetItemIndex).Does("shows the item"),
+          Int("ItemWidth", "LongInt", Stored(0)).Does(kept::NoQtEquivalent),
+          Int("MaxLength", "LongInt", &TComboBox::MaxLength, &TComboBox::SetMaxLength).Does("limits typing and pasting"),
+          Bool("ParentColor", Stored(false)).Does(kept::NoParentColor),
+          Bool("ReadOnly", &TComboBox::ReadOnly, &TComboBox::SetReadOnly).Does("refuses typing"),
+          Bool("Sorted", &TComboBox::Sorted, &TComboBox::SetSorted).Does("sorts the items"),
           List("Items", &TComboBox::Items),
           Set("AutoCompleteText", "TComboBoxAutoCompleteText", &TComboBox::AutoCompleteText),
           Enum("BorderStyle", "TBorderStyle", Stored("bsSingle")),
@@ -369,6 +373,9 @@ void TComboBox::SetItemIndex(int index) {
   else
     combo_->setCurrentIndex(index);
 }
+
+bool TComboBox::AutoSelect() const { return static_cast<const TLineEditWidget*>(combo_->lineEdit())->AutoSelect; }
+void TComboBox::SetAutoSelect(bool select) { static_cast<TLineEditWidget*>(combo_->lineEdit())->AutoSelect = select; }
 
 bool TComboBox::ReadOnly() const { return combo_->lineEdit()->isReadOnly(); }
 void TComboBox::SetReadOnly(bool readOnly) { combo_->lineEdit()->setReadOnly(readOnly); }

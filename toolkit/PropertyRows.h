@@ -48,6 +48,25 @@ struct TPropRow {
   }
 };
 
+// Effects of the properties whose value is only kept (stored and read back
+// as written, or as the toolkit reads it), each with its reason. Every other
+// effect is a short phrase of what the user sees ("limits typing").
+namespace kept {
+inline constexpr std::string_view NoQtEquivalent = "kept only: no Qt equivalent";
+inline constexpr std::string_view NoHelp = "kept only: no help system";
+inline constexpr std::string_view NoDragAndDrop = "kept only: no drag and drop";
+inline constexpr std::string_view NoDocking = "kept only: no docking";
+inline constexpr std::string_view NoFonts = "kept only: fonts cannot be set";
+inline constexpr std::string_view NoTextDirection = "kept only: the text direction cannot be set";
+inline constexpr std::string_view NoParentColor = "kept only: a control keeps its own colour";
+inline constexpr std::string_view NoModalForms = "kept only: no modal forms";
+inline constexpr std::string_view NoKeyEvents = "kept only: no key events reach the client";
+inline constexpr std::string_view NoFileDrops = "kept only: no file drops reach the client";
+inline constexpr std::string_view NoContentSize = "kept only: no content to size to";
+inline constexpr std::string_view TwoStates = "kept only: a toggle button has two states";
+inline constexpr std::string_view AText = "kept only: a text for the client";
+}  // namespace kept
+
 // The value a stored property reads until it is written.
 struct TStored {
   TValue Value;

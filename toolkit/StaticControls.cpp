@@ -2,6 +2,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
+#include <algorithm>
 
 #include "toolkit/ClassInfos.h"
 #include "toolkit/PropertyRows.h"
@@ -19,6 +21,29 @@ std::string AlignmentName(Qt::Alignment alignment) {
   return "taLeftJustify";
 }
 
+// ShowAccelChar: an & in the caption marks the next character as the
+// mnemonic (underlined, the & not shown; && shows one &). QLabel does so only
+// for a label with a buddy; the label's own, which takes no focus, makes
+// Alt+letter do nothing, as for a label without FocusControl.
+bool ShowsAccelChar(const QLabel& label) { return label.buddy() == &label; }
+void SetShowsAccelChar(QLabel& label, bool show) { label.setBuddy(show ? &label : nullptr); }
+
+// Qt has one page step for both the thumb's size and the step of a click
+// beside the thumb; here LargeChange is the step (Qt's page step) and
+// PageSize the part of the range the thumb stands for, which only its
+// drawing and the hit test of the mouse see.
+class TScrollBarWidget : public QScrollBar {
+ public:
+  TScrollBarWidget() : QScrollBar(Qt::Horizontal) {}
+  int PageSize = 0;
+
+ protected:
+  void initStyleOption(QStyleOptionSlider* option) const override {
+    QScrollBar::initStyleOption(option);
+    option->pageStep = PageSize;
+  }
+};
+
 }  // namespace
 
 // ---- TLabel
@@ -27,6 +52,7 @@ TLabel::TLabel(TComponent* owner)
     : TControl(owner, ClassInfoOf("TLabel"), new QLabel), label_(static_cast<QLabel*>(widget_.data())) {
   label_->setTextFormat(Qt::PlainText);  // a caption is shown as written, never as markup
   label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  SetShowsAccelChar(*label_, true);
   AdjustSize();
   WatchMouseClicks(label_);
 }
@@ -42,12 +68,12 @@ TClassDecl TLabel::Declaration() {
       .Registered = true,
       .Create = Make<TLabel>(),
       .Props = Join(c.Widget(), {
-          c.AutoSize, c.Color, c.Enabled, c.ParentColor, c.ParentFont, c.ParentShowHint, c.Caption, c.FocusControl,
-          c.Font, c.PopupMenu,
-          Bool("OptimalFill", Stored(false)),
-          Bool("ShowAccelChar", Stored(true)),
-          Bool("Transparent", &TLabel::Transparent, &TLabel::SetTransparent),
-          Bool("WordWrap", &TLabel::WordWrap, &TLabel::SetWordWrap),
+          c.AutoSize, c.Color.Does("the background colour while Transparent is 0"), c.Enabled, c.ParentColor,
+          c.ParentFont, c.ParentShowHint, c.Caption, c.FocusControl, c.Font, c.PopupMenu,
+          Bool("OptimalFill", Stored(false)).Does(kept::NoQtEquivalent),
+          Bool("ShowAccelChar", &TLabel::ShowAccelChar, &TLabel::SetShowAccelChar).Does("& marks the mnemonic"),
+          Bool("Transparent", &TLabel::Transparent, &TLabel::SetTransparent).Does("hides the background colour"),
+          Bool("WordWrap", &TLabel::WordWrap, &TLabel::SetWordWrap).Does("wraps the caption"),
           Enum("Alignment", "TAlignment", &TLabel::Alignment),
           Enum("Layout", "TTextLayout", &TLabel::Layout),
       }),
@@ -82,6 +108,13 @@ void TLabel::AdjustSize() {
   TControl::AdjustSize();
 }
 
+bool TLabel::ShowAccelChar() const { return ShowsAccelChar(*label_); }
+
+void TLabel::SetShowAccelChar(bool show) {
+  SetShowsAccelChar(*label_, show);
+  TextChanged();
+}
+
 bool TLabel::Transparent() const { return StoredOrdinal(kTransparentKey, 1) != 0; }
 
 void TLabel::SetTransparent(bool transparent) {
@@ -105,6 +138,7 @@ TStaticText::TStaticText(TComponent* owner)
   label_->setTextFormat(Qt::PlainText);
   label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   label_->setFrameStyle(QFrame::Panel | QFrame::Sunken);  // a window of its own
+  SetShowsAccelChar(*label_, true);
   SetBounds(0, 0, 65, 17);
   WatchMouseClicks(label_);
 }
@@ -120,9 +154,11 @@ TClassDecl TStaticText::Declaration() {
       .Registered = true,
       .Create = Make<TStaticText>(),
       .Props = Join(c.Widget(), {
-          c.AutoSize, c.Color, c.ParentColor, c.ParentFont, c.TabOrder, c.TabStop, c.Caption, c.FocusControl, c.Font,
-          Bool("ShowAccelChar", Stored(true)),
-          Bool("Transparent", &TStaticText::Transparent, &TStaticText::SetTransparent),
+          c.AutoSize, c.Color.Does("the background colour while Transparent is 0"), c.ParentColor, c.ParentFont,
+          c.TabOrder, c.TabStop, c.Caption, c.FocusControl, c.Font,
+          Bool("ShowAccelChar", &TStaticText::ShowAccelChar, &TStaticText::SetShowAccelChar)
+              .Does("& marks the mnemonic"),
+          Bool("Transparent", &TStaticText::Transparent, &TStaticText::SetTransparent).Does("hides the background colour"),
           Enum("Alignment", "TAlignment", &TStaticText::Alignment),
           Enum("BorderStyle", "TStaticBorderStyle", Stored("sbsSunken")),
       }),
@@ -138,6 +174,13 @@ std::string TStaticText::GetText() const { return FromQt(kCaptionKey, label_->te
 
 void TStaticText::SetText(const std::string& text) {
   label_->setText(ToQt(kCaptionKey, text));
+  TextChanged();
+}
+
+bool TStaticText::ShowAccelChar() const { return ShowsAccelChar(*label_); }
+
+void TStaticText::SetShowAccelChar(bool show) {
+  SetShowsAccelChar(*label_, show);
   TextChanged();
 }
 
@@ -169,8 +212,9 @@ TClassDecl TGroupBox::Declaration() {
       .Registered = true,
       .Create = Make<TGroupBox>(),
       .Props = Join(c.Widget(), {
-          c.AutoSize, c.ClientHeight, c.ClientWidth, c.Color, c.DockSite, c.Enabled, c.ParentColor, c.ParentFont,
-          c.ParentShowHint, c.TabOrder, c.TabStop, c.Caption, c.ChildSizing, c.Font, c.PopupMenu,
+          c.AutoSize.Does(kept::NoContentSize), c.ClientHeight, c.ClientWidth, c.Color, c.DockSite, c.Enabled,
+          c.ParentColor, c.ParentFont, c.ParentShowHint, c.TabOrder, c.TabStop, c.Caption, c.ChildSizing, c.Font,
+          c.PopupMenu,
       }),
       .Events = Join(WidgetEvents(), {
           "OnChangeBounds", "OnClick", "OnContextPopup", "OnDblClick", "OnDockDrop", "OnDockOver", "OnEndDock",
@@ -188,7 +232,7 @@ void TGroupBox::SetText(const std::string& text) { group_->setTitle(ToQt(kCaptio
 // ---- TScrollBar
 
 TScrollBar::TScrollBar(TComponent* owner)
-    : TControl(owner, ClassInfoOf("TScrollBar"), new QScrollBar(Qt::Horizontal)),
+    : TControl(owner, ClassInfoOf("TScrollBar"), new TScrollBarWidget),
       bar_(static_cast<QScrollBar*>(widget_.data())) {
   bar_->setRange(0, 100);
   bar_->setSingleStep(1);
@@ -210,12 +254,14 @@ TClassDecl TScrollBar::Declaration() {
       .Create = Make<TScrollBar>(),
       .Props = Join(c.Widget(), {
           c.Enabled, c.ParentShowHint, c.TabOrder, c.TabStop, c.PopupMenu,
-          Int("LargeChange", "TScrollBarInc", &TScrollBar::LargeChange, &TScrollBar::SetLargeChange),
-          Int("Max", "LongInt", &TScrollBar::Max, &TScrollBar::SetMax),
-          Int("Min", "LongInt", &TScrollBar::Min, &TScrollBar::SetMin),
-          Int("PageSize", "LongInt", Stored(0)),
-          Int("Position", "LongInt", &TScrollBar::Position, &TScrollBar::SetPosition),
-          Int("SmallChange", "TScrollBarInc", &TScrollBar::SmallChange, &TScrollBar::SetSmallChange),
+          Int("LargeChange", "TScrollBarInc", &TScrollBar::LargeChange, &TScrollBar::SetLargeChange)
+              .Does("step of a click beside the thumb"),
+          Int("Max", "LongInt", &TScrollBar::Max, &TScrollBar::SetMax).Does("end of the range"),
+          Int("Min", "LongInt", &TScrollBar::Min, &TScrollBar::SetMin).Does("start of the range"),
+          Int("PageSize", "LongInt", &TScrollBar::PageSize, &TScrollBar::SetPageSize).Does("length of the thumb"),
+          Int("Position", "LongInt", &TScrollBar::Position, &TScrollBar::SetPosition).Does("moves the thumb"),
+          Int("SmallChange", "TScrollBarInc", &TScrollBar::SmallChange, &TScrollBar::SetSmallChange)
+              .Does("step of the arrow buttons and keys"),
           Enum("Kind", "TScrollBarKind", &TScrollBar::Kind),
       }),
       .Events = Join(WidgetEvents(), {
@@ -236,4 +282,11 @@ void TScrollBar::SetMax(int max) { bar_->setMaximum(max); }
 void TScrollBar::SetPosition(int position) { bar_->setValue(position); }
 void TScrollBar::SetSmallChange(int change) { bar_->setSingleStep(change); }
 void TScrollBar::SetLargeChange(int change) { bar_->setPageStep(change); }
+int TScrollBar::PageSize() const { return static_cast<const TScrollBarWidget*>(bar_)->PageSize; }
+
+void TScrollBar::SetPageSize(int size) {
+  static_cast<TScrollBarWidget*>(bar_)->PageSize = std::max(0, size);
+  bar_->update();
+}
+
 std::string TScrollBar::Kind() const { return bar_->orientation() == Qt::Horizontal ? "sbHorizontal" : "sbVertical"; }

@@ -180,6 +180,9 @@ class TEdit : public TControl {
   static TClassDecl Declaration();
   std::string GetText() const override;
   void SetText(const std::string& text) override;
+  // Selects all of the text when Tab gives the edit the focus.
+  bool AutoSelect() const;
+  void SetAutoSelect(bool select);
   bool ReadOnly() const;
   void SetReadOnly(bool readOnly);
   int MaxLength() const;  // 0: no limit
@@ -292,6 +295,9 @@ class TComboBox : public TControl, private TControlStrings::TOwner {
   int ItemIndex() const;
   // Shows that item's text; -1 empties the field. Raises beyond the items.
   void SetItemIndex(int index);
+  // Selects all of the edit field's text when Tab gives the box the focus.
+  bool AutoSelect() const;
+  void SetAutoSelect(bool select);
   bool ReadOnly() const;
   void SetReadOnly(bool readOnly);
   int MaxLength() const;
@@ -326,6 +332,9 @@ class TLabel : public TControl {
   void SetText(const std::string& text) override;
   bool WordWrap() const;
   void SetWordWrap(bool wrap);
+  // An & in the caption marks the mnemonic (underlined; && shows one &).
+  bool ShowAccelChar() const;
+  void SetShowAccelChar(bool show);
   // Transparent labels show no background colour.
   bool Transparent() const;
   void SetTransparent(bool transparent);
@@ -348,6 +357,8 @@ class TStaticText : public TControl {
   static TClassDecl Declaration();
   std::string GetText() const override;
   void SetText(const std::string& text) override;
+  bool ShowAccelChar() const;
+  void SetShowAccelChar(bool show);
   bool Transparent() const;
   void SetTransparent(bool transparent);
   std::string Alignment() const;
@@ -384,7 +395,11 @@ class TScrollBar : public TControl {
   void SetMax(int max);
   void SetPosition(int position);  // kept within Min..Max
   void SetSmallChange(int change);
-  void SetLargeChange(int change);
+  void SetLargeChange(int change);  // the step of a click beside the thumb
+  // The part of the range the thumb's length stands for; 0 (or less): the
+  // shortest thumb.
+  int PageSize() const;
+  void SetPageSize(int size);
   std::string Kind() const;  // "sbHorizontal" or "sbVertical"
 
  protected:
