@@ -253,7 +253,7 @@ TClassDecl TMemo::Declaration() {
               .Does("keeps Return; 0: Return presses the default button"),
           Bool("WantTabs", &TMemo::WantTabs, &TMemo::SetWantTabs).Does("keeps Tab; 0: Tab moves on"),
           Bool("WordWrap", &TMemo::WordWrap, &TMemo::SetWordWrap).Does("wraps long lines"),
-          List("Lines", &TMemo::Lines),
+          List("Lines", &TMemo::Lines).Does("the lines shown"),
           Enum("Alignment", "TAlignment", Stored("taLeftJustify")),
           Enum("BorderStyle", "TBorderStyle", Stored("bsSingle")),
           Enum("CharCase", "TEditCharCase", Stored("ecNormal")),

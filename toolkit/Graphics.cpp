@@ -47,31 +47,46 @@ void ApplyColor(QWidget& widget, QPalette::ColorRole role, TColor color, bool fi
   if (role == QPalette::Window) widget.setAutoFillBackground(shown.has_value() && fill);
 }
 
+const std::vector<TCursorInfo>& Cursors() {
+  static const std::vector<TCursorInfo> cursors{
+      {crDefault, "crDefault", std::nullopt},
+      {crNone, "crNone", Qt::BlankCursor},
+      {crArrow, "crArrow", Qt::ArrowCursor},
+      {crCross, "crCross", Qt::CrossCursor},
+      {crIBeam, "crIBeam", Qt::IBeamCursor},
+      {crSizeNESW, "crSizeNESW", Qt::SizeBDiagCursor},
+      {crSizeNS, "crSizeNS", Qt::SizeVerCursor},
+      {crSizeNWSE, "crSizeNWSE", Qt::SizeFDiagCursor},
+      {crSizeWE, "crSizeWE", Qt::SizeHorCursor},
+      {crUpArrow, "crUpArrow", Qt::UpArrowCursor},
+      {crHourGlass, "crHourGlass", Qt::WaitCursor},
+      {crDrag, "crDrag", Qt::DragMoveCursor},
+      {crNoDrop, "crNoDrop", Qt::ForbiddenCursor},
+      {crHSplit, "crHSplit", Qt::SplitHCursor},
+      {crVSplit, "crVSplit", Qt::SplitVCursor},
+      {crMultiDrag, "crMultiDrag", Qt::DragCopyCursor},
+      {crSQLWait, "crSQLWait", Qt::WaitCursor},
+      {crNo, "crNo", Qt::ForbiddenCursor},
+      {crAppStart, "crAppStart", Qt::BusyCursor},
+      {crHelp, "crHelp", Qt::WhatsThisCursor},
+      {crHandPoint, "crHandPoint", Qt::PointingHandCursor},
+      {crSizeAll, "crSizeAll", Qt::SizeAllCursor},
+      {crSizeNW, "crSizeNW", Qt::SizeFDiagCursor},
+      {crSizeN, "crSizeN", Qt::SizeVerCursor},
+      {crSizeNE, "crSizeNE", Qt::SizeBDiagCursor},
+      {crSizeW, "crSizeW", Qt::SizeHorCursor},
+      {crSizeE, "crSizeE", Qt::SizeHorCursor},
+      {crSizeSW, "crSizeSW", Qt::SizeBDiagCursor},
+      {crSizeS, "crSizeS", Qt::SizeVerCursor},
+      {crSizeSE, "crSizeSE", Qt::SizeFDiagCursor},
+  };
+  return cursors;
+}
+
 std::optional<Qt::CursorShape> CursorShapeOf(int cursor) {
-  switch (cursor) {
-    case crNone: return Qt::BlankCursor;
-    case crArrow: return Qt::ArrowCursor;
-    case crCross: return Qt::CrossCursor;
-    case crIBeam: return Qt::IBeamCursor;
-    case crSizeNESW: case crSizeNE: case crSizeSW: return Qt::SizeBDiagCursor;
-    case crSizeNS: case crSizeN: case crSizeS: return Qt::SizeVerCursor;
-    case crSizeNWSE: case crSizeNW: case crSizeSE: return Qt::SizeFDiagCursor;
-    case crSizeWE: case crSizeW: case crSizeE: return Qt::SizeHorCursor;
-    case crUpArrow: return Qt::UpArrowCursor;
-    case crHourGlass: return Qt::WaitCursor;
-    case crDrag: return Qt::DragMoveCursor;
-    case crNoDrop: return Qt::ForbiddenCursor;
-    case crHSplit: return Qt::SplitHCursor;
-    case crVSplit: return Qt::SplitVCursor;
-    case crMultiDrag: return Qt::DragCopyCursor;
-    case crSQLWait: return Qt::WaitCursor;
-    case crNo: return Qt::ForbiddenCursor;
-    case crAppStart: return Qt::BusyCursor;
-    case crHelp: return Qt::WhatsThisCursor;
-    case crHandPoint: return Qt::PointingHandCursor;
-    case crSizeAll: return Qt::SizeAllCursor;
-    default: return std::nullopt;  // crDefault and numbers the toolkit has no cursor for
-  }
+  for (const TCursorInfo& known : Cursors())
+    if (known.Number == cursor) return known.Shape;
+  return std::nullopt;  // numbers the toolkit has no cursor for
 }
 
 void ApplyCursor(QWidget& widget, int cursor) {

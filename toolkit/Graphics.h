@@ -8,6 +8,8 @@
 // (crArrow = -2, crIBeam = -4, ...); crDefault (0) is the widget's default.
 #include <cstdint>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include <QColor>
 #include <QPalette>
@@ -71,6 +73,15 @@ constexpr TCursor crSizeE = -27;
 constexpr TCursor crSizeSW = -28;
 constexpr TCursor crSizeS = -29;
 constexpr TCursor crSizeSE = -30;
+
+// Every cursor number the toolkit has, with its name and the Qt shape it
+// shows (none for crDefault: the widget's own cursor), crDefault first.
+struct TCursorInfo {
+  TCursor Number;
+  std::string_view Name;
+  std::optional<Qt::CursorShape> Shape;
+};
+const std::vector<TCursorInfo>& Cursors();
 
 // The Qt shape of a cursor number; nullopt for crDefault and for numbers the
 // toolkit does not know (the widget then shows its default cursor).

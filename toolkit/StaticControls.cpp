@@ -26,7 +26,16 @@ std::string AlignmentName(Qt::Alignment alignment) {
 // for a label with a buddy; the label's own, which takes no focus, makes
 // Alt+letter do nothing, as for a label without FocusControl.
 bool ShowsAccelChar(const QLabel& label) { return label.buddy() == &label; }
-void SetShowsAccelChar(QLabel& label, bool show) { label.setBuddy(show ? &label : nullptr); }
+
+void SetShowsAccelChar(QLabel& label, bool show) {
+  if (show == ShowsAccelChar(label)) return;
+  label.setBuddy(show ? &label : nullptr);
+  if (show) return;
+  // Without a buddy QLabel still hides the & until its text is set anew.
+  const QString text = label.text();
+  label.setText(QString());
+  label.setText(text);
+}
 
 // Qt has one page step for both the thumb's size and the step of a click
 // beside the thumb; here LargeChange is the step (Qt's page step) and

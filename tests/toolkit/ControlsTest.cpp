@@ -552,4 +552,47 @@ TEST_F(ControlsTest, ControlWithoutHandlerIgnoresClicks) {
   EXPECT_TRUE(errorBoxes_.empty());
 }
 
+// ---- values at the ends of the range
+
+// What a property reads after a value far outside what it can show: the
+// server clamps or ignores it, and the widget stays usable. (A TCursor is 16
+// bits wide and a TScrollBarInc 16 unsigned bits: a wider number is cut to them.)
+TEST_F(ControlsTest, HostileValuesAreClampedOrKept) {
+  struct Case {
+    std::string cls, property;
+    int64_t value, reads;
+  };
+  const int64_t kMax = 2147483647, kMin = -2147483647 - 1;
+  const std::vector<Case> cases{
+      {"TComboBox", "DropDownCount", kMax, kMax},  {"TComboBox", "DropDownCount", -5, 1},
+      {"TComboBox", "DropDownCount", 0, 1},        {"TComboBox", "MaxLength", -1, 0},
+      {"TListBox", "TopIndex", -5, 0},             {"TListBox", "TopIndex", kMax, 0},
+      {"TListBox", "TopIndex", kMin, 0},           {"TEdit", "MaxLength", -1, 0},
+      {"TMemo", "MaxLength", -1, 0},               {"TMemo", "MaxLength", kMin, 0},
+      {"TScrollBar", "PageSize", -5, 0},           {"TScrollBar", "PageSize", kMax, kMax},
+      {"TScrollBar", "SmallChange", kMax, 65535},   {"TScrollBar", "Position", kMax, 100},
+      {"TScrollBar", "Position", kMin, 0},         {"TButton", "Cursor", kMax, -1},
+      {"TButton", "Cursor", kMin, 0},           {"TButton", "Color", -1, -1},
+      {"TButton", "Default", 5, 1},                {"TButton", "Cancel", -1, 1},
+      {"TEdit", "TabOrder", -5, 0},                {"TEdit", "TabOrder", kMax, 0},
+      {"TLabel", "ShowAccelChar", 7, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cls + "." + c.property + "=" + std::to_string(c.value));
+    TControl* control = Place(c.cls, "Hostile" + std::to_string(&c - cases.data()));
+    if (c.cls == "TListBox") SetList(*control, "Items", {"a", "b", "c"});
+    SetOrd(*control, c.property, c.value);
+    EXPECT_EQ(Ord(*control, c.property), c.reads);
+    QCoreApplication::processEvents();
+    control->Widget()->grab();  // still paints
+  }
+  // A drop-down list of every item, however many rows it may show.
+  TControl* combo = Place("TComboBox", "Combo");
+  SetList(*combo, "Items", {"a", "b", "c"});
+  SetOrd(*combo, "DropDownCount", kMax);
+  QtOf<QComboBox>(combo)->showPopup();
+  QCoreApplication::processEvents();
+  QtOf<QComboBox>(combo)->hidePopup();
+}
+
 }  // namespace

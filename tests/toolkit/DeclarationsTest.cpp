@@ -104,3 +104,24 @@ TEST(Declarations, OrdinalWidthsComeWithTheDescriptors) {
     EXPECT_EQ(prop->OrdType, t.type) << t.cls << "." << t.prop;
   }
 }
+
+// The decision table of docs/widgets.md: every property a client can write
+// says in a few words what writing it does on the window, or that the value
+// is only kept, and why.
+TEST(Declarations, EveryWritablePropertySaysWhatItDoesOnTheWindow) {
+  for (const TClassDecl& decl : ClassDeclarations()) {
+    for (const TPropRow& row : decl.Props) {
+      const bool writable =
+          row.Kind == TTypeKind::tkInteger || row.Kind == TTypeKind::tkBool || row.Kind == TTypeKind::tkAString;
+      if (!writable) continue;
+      SCOPED_TRACE(std::string(decl.Name) + "." + std::string(row.Name));
+      const std::string_view effect = row.Effect;
+      ASSERT_FALSE(effect.empty());
+      EXPECT_LE(effect.size(), 60u) << effect;
+      EXPECT_NE(effect.back(), '.') << effect;
+      if (effect.starts_with("kept only")) {
+        EXPECT_TRUE(effect.starts_with("kept only: ") && effect.size() > 11) << "a reason: " << effect;
+      }
+    }
+  }
+}

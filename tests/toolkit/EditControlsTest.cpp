@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QValidator>
@@ -184,6 +185,31 @@ TEST_F(ControlsTest, MemoMaxLengthReadsBackAndLeavesLinesWrittenByCode) {
   qt->setFocus();
   KeyPress(qt, Qt::Key_X, Qt::NoModifier, "x");
   EXPECT_EQ(qt->toPlainText(), "longer\nthan three");
+}
+
+TEST_F(ControlsTest, AutoSelectSelectsTheTextWhenTabGivesTheFocus) {
+  TControl* edit = Place("TEdit", "Edit1");
+  TControl* combo = Place("TComboBox", "ComboBox1");
+  TControl* elsewhere = Place("TButton", "Button1");
+  struct Case {
+    TControl* control;
+    QLineEdit* field;
+  };
+  for (const Case& c : {Case{edit, QtOf<QLineEdit>(edit)}, Case{combo, QtOf<QComboBox>(combo)->lineEdit()}}) {
+    SCOPED_TRACE(c.control->Name());
+    SetStr(*c.control, "Text", "hello");
+    EXPECT_EQ(Ord(*c.control, "AutoSelect"), 1);
+    for (int autoSelect : {1, 0}) {
+      SetOrd(*c.control, "AutoSelect", autoSelect);
+      EXPECT_EQ(Ord(*c.control, "AutoSelect"), autoSelect);
+      c.field->deselect();
+      c.field->setCursorPosition(2);
+      elsewhere->Widget()->setFocus();
+      c.control->Widget()->setFocus(Qt::TabFocusReason);
+      EXPECT_EQ(c.field->selectedText(), autoSelect ? "hello" : "") << autoSelect;
+      if (!autoSelect) EXPECT_EQ(c.field->cursorPosition(), 2) << "the cursor stays";
+    }
+  }
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 
 #include <QColor>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QPalette>
 #include <QScrollBar>
+#include <string>
 
 #include "ControlsTestFixture.h"
 
@@ -66,6 +68,62 @@ TEST_F(ControlsTest, TransparentLabelsShowNoBackground) {
   SetOrd(*label, "Transparent", 0);
   EXPECT_TRUE(label->Widget()->autoFillBackground());
   EXPECT_EQ(label->Widget()->palette().color(QPalette::Window), QColor(255, 0, 0));
+}
+
+// The look of a control as painted now.
+QImage LookOf(TControl* control) { return control->Widget()->grab().toImage(); }
+
+TEST_F(ControlsTest, ShowAccelCharTurnsAnAmpersandIntoTheMnemonic) {
+  for (const std::string cls : {"TLabel", "TStaticText"}) {
+    SCOPED_TRACE(cls);
+    auto place = [&](const std::string& name, const std::string& caption, int showAccelChar) {
+      TControl* control = Place(cls, name);
+      SetOrd(*control, "AutoSize", 1);
+      SetStr(*control, "Caption", caption);
+      SetOrd(*control, "ShowAccelChar", showAccelChar);
+      return control;
+    };
+    TControl* doubled = place(cls + "Doubled", "A&&B", 1);
+    TControl* literal = place(cls + "Literal", "A&B", 0);
+    TControl* marked = place(cls + "Marked", "&Open", 1);
+    TControl* shown = place(cls + "Shown", "&Open", 0);
+    EXPECT_EQ(Ord(*marked, "ShowAccelChar"), 1);
+    EXPECT_EQ(Ord(*shown, "ShowAccelChar"), 0);
+    EXPECT_EQ(Str(*marked, "Caption"), "&Open") << "the caption reads back as written";
+    // && shows one &, as a caption without mnemonics shows it.
+    EXPECT_EQ(Ord(*doubled, "Width"), Ord(*literal, "Width"));
+    EXPECT_EQ(LookOf(doubled), LookOf(literal));
+    // The & itself takes no room once it marks the mnemonic.
+    EXPECT_LT(Ord(*marked, "Width"), Ord(*shown, "Width"));
+    EXPECT_NE(LookOf(marked), LookOf(shown));
+    SetOrd(*shown, "ShowAccelChar", 1);
+    EXPECT_EQ(LookOf(marked), LookOf(shown)) << "switched on after the caption";
+    SetOrd(*shown, "ShowAccelChar", 0);
+    SetStr(*marked, "Caption", "A&B");
+    SetOrd(*marked, "ShowAccelChar", 0);
+    EXPECT_EQ(LookOf(marked), LookOf(literal)) << "switched off after the caption";
+  }
+}
+
+TEST_F(ControlsTest, ScrollBarPageSizeIsTheThumbAndLargeChangeTheStep) {
+  TControl* bar = Place("TScrollBar", "ScrollBar1");
+  auto* qt = QtOf<QScrollBar>(bar);
+  SetOrd(*bar, "Width", 200);
+  EXPECT_EQ(Ord(*bar, "PageSize"), 0);
+  const QImage shortThumb = LookOf(bar);
+  SetOrd(*bar, "PageSize", 50);
+  EXPECT_EQ(Ord(*bar, "PageSize"), 50);
+  EXPECT_NE(LookOf(bar), shortThumb) << "a longer thumb";
+  EXPECT_EQ(qt->pageStep(), 1) << "LargeChange is untouched";
+  SetOrd(*bar, "LargeChange", 7);
+  qt->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  EXPECT_EQ(Ord(*bar, "Position"), 7);
+  EXPECT_EQ(Ord(*bar, "PageSize"), 50);
+  SetOrd(*bar, "PageSize", 0);
+  SetOrd(*bar, "Position", 0);
+  EXPECT_EQ(LookOf(bar), shortThumb);
+  SetOrd(*bar, "PageSize", -5);
+  EXPECT_EQ(Ord(*bar, "PageSize"), 0) << "below 0: the shortest thumb";
 }
 
 }  // namespace

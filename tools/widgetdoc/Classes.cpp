@@ -4,6 +4,9 @@
 
 #include <iostream>
 
+#include "Access.h"
+#include "toolkit/ClassInfos.h"
+#include "toolkit/ClassRegistry.h"
 #include "widgets/Catalogue.h"
 
 namespace widgetdoc {
@@ -51,6 +54,24 @@ std::vector<const TPropInfo*> SortedProps(const TClassInfo& cls) {
   std::vector<const TPropInfo*> props;
   GetPropList(cls, {}, &props, true);
   return props;
+}
+
+bool EveryWritablePropertyHasAnEffect() {
+  RegisterWidgetClasses();
+  std::vector<const TClassInfo*> classes = RegisteredClasses();
+  classes.push_back(&ClassInfoOf("TForm1"));
+  bool complete = true;
+  for (const TClassInfo* cls : classes) {
+    for (const TPropInfo* prop : cls->Props) {
+      const Access access = AccessOf(*prop);
+      const bool writable = access == Access::Integer || access == Access::Boolean || access == Access::Text;
+      if (!writable || !prop->Effect.empty()) continue;
+      std::cerr << "widgetdoc: " << cls->ClassName << "." << prop->Name
+                << " does not say what it does on the window (.Does in its class's declaration)\n";
+      complete = false;
+    }
+  }
+  return complete;
 }
 
 bool EveryWidgetHasANote() {

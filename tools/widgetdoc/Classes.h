@@ -25,5 +25,9 @@ inline constexpr std::string_view kForm1Widget = "the main window";
 std::vector<const TPropInfo*> SortedProps(const TClassInfo& cls);
 // Fails (message on stderr, false) when a widget class has no note.
 bool EveryWidgetHasANote();
+// Fails (message on stderr, false) when a property that `set` can write, of
+// any class a client can name or of Form1, does not say what it does on the
+// window.
+bool EveryWritablePropertyHasAnEffect();
 
 }  // namespace widgetdoc

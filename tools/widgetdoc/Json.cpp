@@ -84,7 +84,7 @@ void ClassObject(std::ostream& out, const TClassInfo& cls, std::string_view addr
 }  // namespace
 
 int WriteJson(std::ostream& out) {
-  if (!EveryWidgetHasANote()) return 1;
+  if (!EveryWidgetHasANote() || !EveryWritablePropertyHasAnEffect()) return 1;
   RegisterWidgetClasses();
   const auto& widgets = WidgetClasses();
   out << "{\n  \"format\": 1,\n  \"classes\": [\n";

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <iostream>
 #include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include "Pictures.h"
 #include "toolkit/ClassInfos.h"
 #include "toolkit/ClassRegistry.h"
+#include "toolkit/Graphics.h"
 #include "widgets/Catalogue.h"
 
 namespace widgetdoc {
@@ -47,8 +49,26 @@ std::string Counts(const std::vector<const TPropInfo*>& props) {
   return out;
 }
 
+// What writing the property does on the window, the names of the table's
+// properties in it as code.
+std::string EffectCell(const TPropInfo& prop, const std::set<std::string_view>& names) {
+  std::string cell;
+  std::string_view effect = prop.Effect;
+  for (;;) {
+    const std::size_t end = std::min(effect.find_first_of(" ;,:"), effect.size());
+    const std::string_view word = effect.substr(0, end);
+    cell += names.count(word) ? Code(word) : std::string(word);
+    if (end == effect.size()) break;
+    cell += effect[end];
+    effect.remove_prefix(end + 1);
+  }
+  return cell;
+}
+
 void PropertyTable(std::ostream& out, const std::vector<const TPropInfo*>& props) {
-  out << "| Property | Type | Kind | set | get |\n|---|---|---|---|---|\n";
+  std::set<std::string_view> names;
+  for (const TPropInfo* prop : props) names.insert(prop->Name);
+  out << "| Property | Type | Kind | set | get | On the window |\n|---|---|---|---|---|---|\n";
   std::vector<std::string> events;
   for (const TPropInfo* prop : props) {
     if (AccessOf(*prop) == Access::Event) {
@@ -57,7 +77,7 @@ void PropertyTable(std::ostream& out, const std::vector<const TPropInfo*>& props
     }
     const auto [set, get] = SetAndGet(*prop);
     out << "| " << Code(prop->Name) << " | " << Code(prop->TypeName) << " | " << KindName(prop->Kind) << " | "
-        << set << " | " << get << " |\n";
+        << set << " | " << get << " | " << EffectCell(*prop, names) << " |\n";
   }
   if (!events.empty()) {
     out << "\nEvents (" << events.size() << "; listed in the log, not settable, empty on `get`): ";
@@ -72,11 +92,63 @@ std::string Anchor(std::string_view className) {
   return "#" + anchor;
 }
 
+std::string QtCursorName(Qt::CursorShape shape) {
+  switch (shape) {
+    case Qt::ArrowCursor: return "arrow (`Qt::ArrowCursor`)";
+    case Qt::UpArrowCursor: return "upward arrow (`Qt::UpArrowCursor`)";
+    case Qt::CrossCursor: return "cross (`Qt::CrossCursor`)";
+    case Qt::WaitCursor: return "hourglass (`Qt::WaitCursor`)";
+    case Qt::IBeamCursor: return "text beam (`Qt::IBeamCursor`)";
+    case Qt::SizeVerCursor: return "vertical resize (`Qt::SizeVerCursor`)";
+    case Qt::SizeHorCursor: return "horizontal resize (`Qt::SizeHorCursor`)";
+    case Qt::SizeBDiagCursor: return "rising diagonal resize (`Qt::SizeBDiagCursor`)";
+    case Qt::SizeFDiagCursor: return "falling diagonal resize (`Qt::SizeFDiagCursor`)";
+    case Qt::SizeAllCursor: return "move (`Qt::SizeAllCursor`)";
+    case Qt::BlankCursor: return "none, hidden (`Qt::BlankCursor`)";
+    case Qt::SplitVCursor: return "vertical split (`Qt::SplitVCursor`)";
+    case Qt::SplitHCursor: return "horizontal split (`Qt::SplitHCursor`)";
+    case Qt::PointingHandCursor: return "pointing hand (`Qt::PointingHandCursor`)";
+    case Qt::ForbiddenCursor: return "forbidden (`Qt::ForbiddenCursor`)";
+    case Qt::WhatsThisCursor: return "arrow with question mark (`Qt::WhatsThisCursor`)";
+    case Qt::BusyCursor: return "arrow with hourglass (`Qt::BusyCursor`)";
+    case Qt::DragMoveCursor: return "drag to move (`Qt::DragMoveCursor`)";
+    case Qt::DragCopyCursor: return "drag to copy (`Qt::DragCopyCursor`)";
+    default: return "`Qt::CursorShape` " + std::to_string(static_cast<int>(shape));
+  }
+}
+
+// What the column "On the window" says, and which Color and Cursor numbers act.
+void OnTheWindow(std::ostream& out) {
+  out << "## What a property does on the window\n\n"
+         "The column *On the window* of each table says what writing a property does\n"
+         "to the widget the user sees: it is shown, moves or sizes the widget, limits\n"
+         "or refuses typing, is pressed by a key, and so on, and `get` then reads the\n"
+         "widget's own state back. *kept only* means that the value is stored and read\n"
+         "back as written, with nothing to see, and says why.\n\n"
+         "`Color` takes the toolkit's colour numbers (`TColor`): `$00BBGGRR` (red in the\n"
+         "low byte) paints the widget's background in that colour; a system colour,\n"
+         "`$80000000` plus its index (`clBtnFace` `$8000000F`, `clWindow` `$80000005`,\n"
+         "...), the colour of that role in the application's palette; `clDefault`\n"
+         "(`$20000000`) and `clNone` (`$1FFFFFFF`) the widget's own look. Any other\n"
+         "number shows its low 24 bits as `$BBGGRR`. Buttons and toggle boxes show it\n"
+         "as their face, edits, memos, list boxes and combo boxes as the field behind\n"
+         "the text, labels and static texts only while `Transparent` is 0, the other\n"
+         "controls and `Form1` as their background. `get` reads the number back as written.\n\n"
+         "`Cursor` takes the toolkit's cursor numbers; these show a mouse pointer of\n"
+         "their own over the widget (`get` reads back any number as written, and\n"
+         "the others show the widget's default pointer):\n\n"
+         "| Number | Name | Pointer |\n|---|---|---|\n";
+  for (const TCursorInfo& cursor : Cursors())
+    out << "| " << cursor.Number << " | " << Code(cursor.Name) << " | "
+        << (cursor.Shape ? QtCursorName(*cursor.Shape) : "the widget's own") << " |\n";
+  out << "\n";
+}
+
 }  // namespace
 
 int WriteMarkdown(std::ostream& out) {
   const auto& widgets = WidgetClasses();
-  if (!EveryWidgetHasANote()) return 1;
+  if (!EveryWidgetHasANote() || !EveryWritablePropertyHasAnEffect()) return 1;
   RegisterWidgetClasses();
   const auto& registered = RegisteredClasses();
 
@@ -108,6 +180,7 @@ int WriteMarkdown(std::ostream& out) {
          "| event | method | ignored | empty |\n\n"
          "A name that the class does not have is no property at all: `set` stops its\n"
          "list there, and `get` sends no reply.\n\n";
+  OnTheWindow(out);
 
   out << "## Classes at a glance\n\n"
          "| Class | Widget | Properties | A new one shows its name |\n|---|---|---|---|\n";
