@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QPlainTextEdit>
-#include <cctype>
 #include <functional>
 #include <string>
 #include <vector>
@@ -43,7 +42,7 @@ class FormKeys : public ControlsTest {
 };
 
 struct KeyCase {
-  std::string label;
+  std::string name;
   std::function<void(TControl* ok, TControl* cancel, TControl* other, TControl* inGroup, TControl* group)> setup;
   std::string focus;  // "edit", "other" or "ok"
   int key;
@@ -52,21 +51,6 @@ struct KeyCase {
 };
 
 void Nothing(TControl*, TControl*, TControl*, TControl*, TControl*) {}
-
-// "a hidden default button" -> "AHiddenDefaultButton".
-std::string TestName(const std::string& label) {
-  std::string name;
-  bool upper = true;
-  for (char c : label) {
-    if (!std::isalnum(static_cast<unsigned char>(c))) {
-      upper = true;
-      continue;
-    }
-    name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
-    upper = false;
-  }
-  return name;
-}
 
 class DialogKey : public FormKeys, public ::testing::WithParamInterface<KeyCase> {};
 
@@ -81,59 +65,59 @@ TEST_P(DialogKey, PressesTheButtonAsInADialog) {
 INSTANTIATE_TEST_SUITE_P(
     Keys, DialogKey,
     ::testing::ValuesIn(std::vector<KeyCase>{
-      {"Return in an edit presses the default button", Nothing, "edit", Qt::Key_Return, Qt::NoModifier, {"OK"}},
-      {"Enter of the keypad too", Nothing, "edit", Qt::Key_Enter, Qt::KeypadModifier, {"OK"}},
-      {"Escape presses the cancel button", Nothing, "edit", Qt::Key_Escape, Qt::NoModifier, {"Cancel"}},
-      {"Shift+Return presses nothing", Nothing, "edit", Qt::Key_Return, Qt::ShiftModifier, {}},
-      {"Return on a focused button presses that one", Nothing, "other", Qt::Key_Return, Qt::NoModifier, {"Other"}},
-      {"Return on the focused default button presses it once", Nothing, "ok", Qt::Key_Return, Qt::NoModifier,
+      {"ReturnInAnEditPressesTheDefaultButton", Nothing, "edit", Qt::Key_Return, Qt::NoModifier, {"OK"}},
+      {"EnterOfTheKeypadToo", Nothing, "edit", Qt::Key_Enter, Qt::KeypadModifier, {"OK"}},
+      {"EscapePressesTheCancelButton", Nothing, "edit", Qt::Key_Escape, Qt::NoModifier, {"Cancel"}},
+      {"ShiftReturnPressesNothing", Nothing, "edit", Qt::Key_Return, Qt::ShiftModifier, {}},
+      {"ReturnOnAFocusedButtonPressesThatOne", Nothing, "other", Qt::Key_Return, Qt::NoModifier, {"Other"}},
+      {"ReturnOnTheFocusedDefaultButtonPressesItOnce", Nothing, "ok", Qt::Key_Return, Qt::NoModifier,
        {"OK"}},
-      {"Escape on a focused button presses the cancel button", Nothing, "other", Qt::Key_Escape, Qt::NoModifier,
+      {"EscapeOnAFocusedButtonPressesTheCancelButton", Nothing, "other", Qt::Key_Escape, Qt::NoModifier,
        {"Cancel"}},
-      {"the default button marked last wins",
+      {"TheDefaultButtonMarkedLastWins",
        [](TControl*, TControl*, TControl* other, TControl*, TControl*) { SetOrd(*other, "Default", 1); }, "edit",
        Qt::Key_Return, Qt::NoModifier, {"Other"}},
-      {"the cancel button marked last wins",
+      {"TheCancelButtonMarkedLastWins",
        [](TControl*, TControl*, TControl* other, TControl*, TControl*) { SetOrd(*other, "Cancel", 1); }, "edit",
        Qt::Key_Escape, Qt::NoModifier, {"Other"}},
-      {"a hidden default button is passed over for an earlier one",
+      {"AHiddenDefaultButtonIsPassedOverForAnEarlierOne",
        [](TControl*, TControl*, TControl* other, TControl*, TControl*) {
          SetOrd(*other, "Default", 1);
          SetOrd(*other, "Visible", 0);
        },
        "edit", Qt::Key_Return, Qt::NoModifier, {"OK"}},
-      {"a disabled default button is passed over",
+      {"ADisabledDefaultButtonIsPassedOver",
        [](TControl*, TControl*, TControl* other, TControl*, TControl*) {
          SetOrd(*other, "Default", 1);
          SetOrd(*other, "Enabled", 0);
        },
        "edit", Qt::Key_Return, Qt::NoModifier, {"OK"}},
-      {"a default button in a hidden group box is passed over",
+      {"ADefaultButtonInAHiddenGroupBoxIsPassedOver",
        [](TControl*, TControl*, TControl*, TControl* inGroup, TControl* group) {
          SetOrd(*inGroup, "Default", 1);
          SetOrd(*group, "Visible", 0);
        },
        "edit", Qt::Key_Return, Qt::NoModifier, {"OK"}},
-      {"a default button inside a group box is found",
+      {"ADefaultButtonInsideAGroupBoxIsFound",
        [](TControl*, TControl*, TControl*, TControl* inGroup, TControl*) { SetOrd(*inGroup, "Default", 1); },
        "edit", Qt::Key_Return, Qt::NoModifier, {"InGroup"}},
-      {"Default=0 leaves Return alone",
+      {"Default0LeavesReturnAlone",
        [](TControl* ok, TControl*, TControl*, TControl*, TControl*) { SetOrd(*ok, "Default", 0); }, "edit",
        Qt::Key_Return, Qt::NoModifier, {}},
-      {"Cancel=0 leaves Escape alone",
+      {"Cancel0LeavesEscapeAlone",
        [](TControl*, TControl* cancel, TControl*, TControl*, TControl*) { SetOrd(*cancel, "Cancel", 0); }, "edit",
        Qt::Key_Escape, Qt::NoModifier, {}},
-      {"a disabled cancel button is not pressed",
+      {"ADisabledCancelButtonIsNotPressed",
        [](TControl*, TControl* cancel, TControl*, TControl*, TControl*) { SetOrd(*cancel, "Enabled", 0); }, "edit",
        Qt::Key_Escape, Qt::NoModifier, {}},
-      {"a parentless default button is not pressed",
+      {"AParentlessDefaultButtonIsNotPressed",
        [](TControl* ok, TControl*, TControl* other, TControl*, TControl*) {
          SetOrd(*other, "Default", 1);
          other->SetParent(nullptr);
        },
        "edit", Qt::Key_Return, Qt::NoModifier, {"OK"}},
     }),
-    [](const ::testing::TestParamInfo<KeyCase>& info) { return TestName(info.param.label); });
+    [](const ::testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
 
 TEST_F(FormKeys, DefaultAndCancelReadBackAsWritten) {
   EXPECT_EQ(Ord(*ok_, "Default"), 1);
