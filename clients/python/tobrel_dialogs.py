@@ -30,9 +30,12 @@ import tobrel_layout as tl
 
 __all__ = ["Dialog", "message", "confirm", "ask", "PREFIX"]
 
-# The dialog's widgets are named PREFIX + a number + their part (TobrelDialog1OK);
-# the number is the first one that no widget this client knows uses.
+# The dialog's widgets are named PREFIX + a number + their part
+# (TobrelDialog1Button1). Every dialog takes a number of its own, one no
+# widget the client knows uses, so that a click meant for a dialog that has
+# closed never answers the next one.
 PREFIX = "TobrelDialog"
+_numbers = itertools.count(1)
 
 # The group box is filled with the form's own colour (the system colour
 # clBtnFace) so that the widgets underneath do not show through it.
@@ -77,11 +80,10 @@ class Dialog:
     def _free_prefix(self) -> str:
         taken = set(self.ui.widgets) | set(self.ui.classes)
         taken = {name.upper() for name in taken}  # the server compares names without letter case
-        for number in itertools.count(1):
-            prefix = "%s%d" % (PREFIX, number)
+        while True:
+            prefix = "%s%d" % (PREFIX, next(_numbers))
             if not any(name.startswith(prefix.upper()) for name in taken):
                 return prefix
-        raise AssertionError("unreachable")
 
     def _create(self, cls: str, name: str, **props) -> str:
         # Texts shown in the dialog are written with look-alikes where the
@@ -185,10 +187,21 @@ class Dialog:
                 for name in reversed(self.created):
                     if name in self.ui.classes:
                         self.ui.destroy(name)
+                self._drop_clicks()
         except tobrel.ConnectionLost:
             pass  # the window closed meanwhile: nothing is left to restore
         finally:
             self.disabled, self.created = [], []
+
+    def _drop_clicks(self) -> None:
+        """Takes the clicks on the dialog's widgets out of the queue (a second
+        click on OK made before the first was handled). Every click on them
+        has arrived once their destroy was answered."""
+        while True:
+            try:
+                self.ui.wait_click(0, names=self.created)
+            except tobrel.Timeout:
+                return
 
     def __enter__(self) -> "Dialog":
         return self.open()

@@ -196,12 +196,13 @@ class ClicksMeanwhileTest(DialogTestCase):
 
     def test_names_stay_apart_from_the_programs_widgets(self):
         ui = self.connect()
-        mine = ui.create("TButton", Name="TobrelDialog1Box", Left=1)
+        number = int(dialogs.Dialog(ui, "x")._free_prefix()[len(dialogs.PREFIX):])
+        mine = ui.create("TButton", Name="TobrelDialog%dBox" % (number + 1), Left=1)
         with dialogs.Dialog(ui, "Named") as dialog:
-            self.assertTrue(dialog.box.startswith("TobrelDialog2"))
+            self.assertEqual(dialog.box, "TobrelDialog%dBox" % (number + 2))
             # A dialog over a dialog takes the next number.
             with dialogs.Dialog(ui, "Inner") as inner:
-                self.assertTrue(inner.box.startswith("TobrelDialog3"))
+                self.assertEqual(inner.box, "TobrelDialog%dBox" % (number + 3))
                 self.assertEqual(ui.get(dialog.buttons[0], "Enabled"), {"Enabled": "0"})
                 click_widget(geometry(ui, inner.buttons[0]))
                 inner.wait(5)
@@ -210,6 +211,22 @@ class ClicksMeanwhileTest(DialogTestCase):
             dialog.wait(5)
         self.assertEqual(sorted(ui.classes), ["Form1", mine])
         self.assertEqual(ui.create("TButton", Left=1), "Button2")
+
+    def test_a_second_click_on_ok_answers_no_later_dialog(self):
+        ui = self.connect()
+        seen = []
+        ui.on_click(None, seen.append)
+        with dialogs.Dialog(ui, "First") as dialog:
+            ok = geometry(ui, dialog.buttons[0])
+            click_widget(ok)
+            click_widget(ok)  # before the first click is handled
+            time.sleep(0.3)
+            self.assertEqual(dialog.wait(5), 0)
+        with self.assertRaises(tobrel.Timeout):
+            with dialogs.Dialog(ui, "Second") as second:
+                second.wait(0.5)  # the stale click does not answer it
+        ui.process_events(0.3)
+        self.assertEqual(seen, [])  # nor does it reach the program's handlers
 
 
 if __name__ == "__main__":
