@@ -1742,16 +1742,14 @@ class Client:
                 return click
         return None
 
-    def wait_click(self, timeout: Optional[float] = None, names: Optional[Iterable[str]] = None, *,
-                   timers: bool = False) -> Click:
+    def wait_click(self, timeout: Optional[float] = None, names: Optional[Iterable[str]] = None) -> Click:
         """The next click (on one of `names`, if given; others stay queued).
-        timeout None waits without end. With `timers`, the timers made by
-        `every` (and the helpers built on them, such as change watches) are
-        called while it waits; without, nothing else happens meanwhile.
-        Raises Timeout, or ConnectionLost when the server goes away first."""
+        timeout None waits without end; no handler and no timer is called
+        meanwhile. Raises Timeout, or ConnectionLost when the server goes
+        away first."""
         names = None if names is None else list(names)
         deadline = None if timeout is None else time.monotonic() + timeout
-        click = self._next_click(deadline, names, timers)
+        click = self._next_click(deadline, names, timers=False)
         if click is None:
             if self.closed:
                 raise self._lost("while waiting for a click")
@@ -1782,8 +1780,7 @@ class Client:
 
     def every(self, interval: float, fn: Callable[[], None]) -> Timer:
         """Calls fn() every `interval` seconds (the first time `interval` from
-        now) while `run`, `process_events` or a `wait_click(timers=True)`
-        runs, between clicks, never in the middle of an instruction. fn may
+        now) while `run` or `process_events` runs, between clicks, never in the middle of an instruction. fn may
         send instructions; clicks that arrive meanwhile are kept for their
         handlers. Returns the Timer; its `cancel()` ends the calls."""
         if not isinstance(interval, (int, float)) or isinstance(interval, bool) or not interval > 0:

@@ -13,16 +13,18 @@ closes, also when the dialog ends by an exception::
         ...
     name = dialogs.ask(ui, "Your name?", "Ada")   # None when cancelled
 
-A dialog waits in the client's event loop: timers and change watches go on
-meanwhile, and clicks on other widgets (those that can still be clicked:
-the window's background, a static text) wait in the queue for their
-handlers until the dialog has closed. Return presses OK and Escape presses
+A dialog holds the program as input() holds a terminal program: until it
+closes, no click handler, timer or change watch runs (so none of them can
+enable what the dialog disabled). Clicks on other widgets, those that can
+still be clicked (the window's background, a static text), wait in the
+queue for their handlers; changes are noticed by the first poll after. Return presses OK and Escape presses
 Cancel (or a message's OK) through the buttons' Default and Cancel.
 """
 
 from __future__ import annotations
 
 import itertools
+import time
 from typing import List, Optional, Sequence
 
 import tobrel
@@ -156,9 +158,11 @@ class Dialog:
         never), ConnectionLost when the window closes."""
         if not self.is_open:
             raise RuntimeError("the dialog is not open")
-        mine = [self.box, self.label, self.edit] + self.buttons
+        mine = [n for n in [self.box, self.label, self.edit] + self.buttons if n]
+        deadline = None if timeout is None else time.monotonic() + timeout
         while True:
-            click = self.ui.wait_click(timeout, names=[n for n in mine if n], timers=True)
+            left = None if deadline is None else max(0.0, deadline - time.monotonic())
+            click = self.ui.wait_click(left, names=mine)
             if click.name in self.buttons:
                 return self.buttons.index(click.name)
 

@@ -12,9 +12,8 @@ differs from the one it read before::
     tobrel_watch.on_change(ui, edit, lambda change: print("now:", change.value))
     ui.run()
 
-The reads run in the client's event loop (`run`, `process_events`, or a
-`wait_click(timers=True)` such as a dialog's), one `get` per watched widget
-per interval. A click that arrives while a read waits for its reply is kept
+The reads run in the client's event loop (`run`, `process_events`), one
+`get` per watched widget per interval. A click that arrives while a read waits for its reply is kept
 for its handlers, as it is at any other time.
 """
 

@@ -10,6 +10,7 @@ window manager, where the server's window stands at exactly 682,115.
 import os
 import pathlib
 import queue
+import re
 import shutil
 import signal
 import socket
@@ -137,6 +138,24 @@ def send_from_another_client(instruction: str) -> None:
         time.sleep(0.2)  # accepted, so that the instruction is a read of its own
         s.sendall(instruction.encode())
         time.sleep(0.3)
+
+
+def placed(server: Server, name: str, since: int = 0, timeout: float = 5.0) -> dict:
+    """Where a client put a widget (`name` a regular expression): the Left
+    and Top of the last set of them it sent (after the first `since`
+    characters of the server's log), as the log shows it; for a program
+    whose layout worked them out."""
+    deadline = time.monotonic() + timeout
+    while True:
+        for line in reversed(server.log()[since:].splitlines()):
+            _, _, text = line.partition(" -> Received: ")
+            if re.match(r"set (?:%s) " % name, text) and "Left=" in text:
+                token = tobrel.split_instruction(text)[2]
+                props = dict(item.split("=", 1) for item in tobrel.split_string(token, ","))
+                return {"Left": int(props["Left"]), "Top": int(props["Top"])}
+        if time.monotonic() > deadline:
+            raise AssertionError("%s was not placed within %g s\n%s" % (name, timeout, server.describe()))
+        time.sleep(0.02)
 
 
 def click_at(left: int, top: int) -> None:

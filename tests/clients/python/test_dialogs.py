@@ -11,6 +11,7 @@ from test_watch import geometry
 
 import tobrel
 import tobrel_dialogs as dialogs
+import tobrel_watch
 from tobrel import Click
 
 
@@ -23,31 +24,29 @@ class DialogTestCase(ServerTestCase):
         super().setUp()
         self.later(20, support.quit_from_another_client)  # a dialog left waiting ends with the window
 
-    def click_button_later(self, ui, caption, delay=0.2):
-        """Clicks the open dialog's button with this caption, from a timer in
-        the client's loop (which runs while the dialog waits)."""
-        def find_and_click():
-            timer.cancel()
-            for name, cls in ui.classes.items():
-                if name.startswith(dialogs.PREFIX) and cls == "TButton" and ui.get(name, "Caption")["Caption"] == caption:
-                    self.later(0, click_widget, geometry(ui, name))
-                    return
-            raise AssertionError("no dialog button %r among %s" % (caption, sorted(ui.classes)))
-        timer = ui.every(delay, find_and_click)
+    def click_button_later(self, button):
+        """Clicks button number `button` (1 is OK) of the next dialog that
+        comes up, once the server's log shows where it stands."""
+        since = len(self.server.log())
+
+        def click():
+            where = support.placed(self.server, "%s[0-9]+Button%d" % (dialogs.PREFIX, button), since, 10)
+            click_widget(where)
+        self.later(0, click)
 
 
 class AnswersTest(DialogTestCase):
     def test_the_dialogs_answer_by_their_buttons(self):
         ui = self.connect(handler_errors="raise")
         for what, call, button, answer in [
-            ("message", lambda: dialogs.message(ui, "Saved."), "OK", None),
-            ("confirm, OK", lambda: dialogs.confirm(ui, "Delete it?"), "OK", True),
-            ("confirm, Cancel", lambda: dialogs.confirm(ui, "Delete it?"), "Cancel", False),
-            ("ask, OK", lambda: dialogs.ask(ui, "Name?", "Ada"), "OK", "Ada"),
-            ("ask, Cancel", lambda: dialogs.ask(ui, "Name?", "Ada"), "Cancel", None),
+            ("message", lambda: dialogs.message(ui, "Saved."), 1, None),
+            ("confirm, OK", lambda: dialogs.confirm(ui, "Delete it?"), 1, True),
+            ("confirm, Cancel", lambda: dialogs.confirm(ui, "Delete it?"), 2, False),
+            ("ask, OK", lambda: dialogs.ask(ui, "Name?", "Ada"), 1, "Ada"),
+            ("ask, Cancel", lambda: dialogs.ask(ui, "Name?", "Ada"), 2, None),
         ]:
             with self.subTest(what):
-                self.click_button_later(ui, button)
+                self.click_button_later(button)
                 self.assertEqual(call(), answer)
                 self.assertEqual(sorted(ui.classes), ["Form1"])  # the dialog is gone again
 
@@ -62,7 +61,7 @@ class AnswersTest(DialogTestCase):
 
     def test_a_default_the_protocol_cannot_carry_comes_back_as_given(self):
         ui = self.connect()
-        self.click_button_later(ui, "OK")
+        self.click_button_later(1)
         self.assertEqual(dialogs.ask(ui, 'Title: "x = {y}"?', default='say "hi" = {}'), 'say "hi" = {}')
         # What the edit showed: look-alikes for what no value can hold.
         self.assertIn('Caption=Title: \u201dx \uff1d \uff5by\uff5d\u201d?', self.server.log())
@@ -186,13 +185,21 @@ class ClicksMeanwhileTest(DialogTestCase):
         ui.process_events(1)
         self.assertEqual(seen, [Click("Form1"), Click(button)])
 
-    def test_timers_and_watches_go_on_while_a_dialog_waits(self):
+    def test_timers_and_watches_wait_until_the_dialog_has_closed(self):
         ui = self.connect()
         ticks = []
         ui.every(0.05, lambda: ticks.append(1))
-        self.click_button_later(ui, "OK", delay=0.5)
-        dialogs.message(ui, "Wait")
-        self.assertGreater(len(ticks), 3)
+        edit = ui.create("TEdit", Text="before", Left=1)
+        changes = []
+        tobrel_watch.on_change(ui, edit, changes.append, interval=0.05)
+        self.click_button_later(1)
+        with dialogs.Dialog(ui, "Wait") as dialog:
+            ui.set(edit, Text="meanwhile")
+            dialog.wait(5)
+        self.assertEqual((ticks, changes), ([], []))
+        ui.process_events(0.3)
+        self.assertGreater(len(ticks), 0)
+        self.assertEqual([c.value for c in changes], ["meanwhile"])  # noticed by the first poll after
 
     def test_names_stay_apart_from_the_programs_widgets(self):
         ui = self.connect()

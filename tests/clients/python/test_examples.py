@@ -5,7 +5,7 @@ import sys
 import time
 
 import support
-from support import REPO, Program, ServerTestCase, click_at, type_text
+from support import REPO, Program, ServerTestCase, click_at, placed, type_text
 
 EXAMPLES = REPO / "examples"
 sys.path.insert(0, str(EXAMPLES / "python"))
@@ -133,6 +133,53 @@ class TodoTest(ExampleTestCase):
         click_at(*inside(todo.ADD))
         support.quit_from_another_client()
         self.assertEqual(self.assert_ends(program), ["window closed; left to do: buy milk | water plants"])
+        self.assertEqual(self.server.wait_exit(5), 0)
+
+
+class ContactTest(ExampleTestCase):
+    # The widgets in the order contact.py creates them.
+    NAME, MAIL, TEXT, HINT, CLEAR, SEND = "Edit2", "Edit4", "Memo6", "Label7", "Button8", "Button9"
+
+    def click(self, name, dx=8, dy=8):
+        click_at(*inside(placed(self.server, name), dx, dy))
+
+    def answer(self, dialog, button):
+        """Clicks a button of the program's dialog number `dialog` (1 is OK)."""
+        self.click("TobrelDialog%dButton%d" % (dialog, button))
+
+    def fill(self, name, mail, text):
+        for field, typed in ((self.NAME, name), (self.MAIL, mail), (self.TEXT, text)):
+            self.click(field)
+            type_text(typed)
+
+    def test_sends_what_was_typed_once_confirmed(self):
+        program = self.start(sys.executable, str(EXAMPLES / "python" / "contact.py"))
+        program.wait_line("ready")
+        self.assertIn("properties[0]: Caption=Please give your name.", self.server.log())
+        self.click(self.SEND)  # disabled: nothing happens
+        self.fill("Ada Lovelace", "ada@example", "Hello there")
+        self.server.wait_log("Caption=The e-mail address is not complete.")
+        self.click(self.MAIL, 150)
+        type_text(".org")
+        self.server.wait_log("Received: set %s Enabled=1" % self.SEND)
+        self.assertIn('Caption=Ready to send.', self.server.log())
+        self.click(self.SEND)
+        self.answer(1, 1)  # OK
+        self.assertEqual(program.wait_line("sent:"), "sent: Ada Lovelace <ada@example.org>: Hello there")
+        self.answer(2, 1)  # the thanks
+        self.server.wait_log("Received: set %s Lines.CommaText=" % self.TEXT)
+        # Clear, but cancelled; then cleared.
+        self.fill("B", "b@c.de", "x")
+        self.server.wait_log("Received: set %s Enabled=1" % self.SEND)
+        self.click(self.CLEAR)
+        self.answer(3, 2)  # Cancel: nothing printed
+        self.click(self.CLEAR)
+        self.answer(4, 1)
+        self.assertEqual(program.wait_line("cleared"), "cleared")
+        support.quit_from_another_client()
+        self.assertEqual(self.assert_ends(program), ["window closed"])
+        self.assertEqual(program.seen, ["ready", "sent: Ada Lovelace <ada@example.org>: Hello there",
+                                        "cleared", "window closed"])
         self.assertEqual(self.server.wait_exit(5), 0)
 
 

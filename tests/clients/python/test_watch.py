@@ -46,9 +46,8 @@ class TimerTest(ServerTestCase):
         ui.get(button, "Left")
         with self.assertRaises(tobrel.Timeout):
             ui.wait_click(0.1)
-        self.assertEqual(calls, [])  # neither instructions nor a plain wait_click call them
-        with self.assertRaises(tobrel.Timeout):
-            ui.wait_click(0.2, timers=True)
+        self.assertEqual(calls, [])  # neither instructions nor wait_click call them
+        ui.process_events(0.2)
         self.assertGreater(len(calls), 0)
 
     def test_a_timer_is_not_called_again_while_it_runs(self):
