@@ -115,8 +115,10 @@ class Dialog:
                 self.edit = self._create("TEdit", prefix + "Edit", Text=self.initial)
                 self.shown = self.ui.get(self.edit, "Text")["Text"]  # with look-alikes, if any
             for i, caption in enumerate(self.captions):
+                keys = {key: True for key, index in (("Default", self.default), ("Cancel", self.cancel))
+                        if index == i}
                 self.buttons.append(self._create("TButton", "%sButton%d" % (prefix, i + 1), Caption=caption,
-                                                 Default=i == self.default, Cancel=i == self.cancel))
+                                                 **keys))
             self._place()
             self.ui.set(self.box, Visible=True)
             self._disable(others)
@@ -136,7 +138,7 @@ class Dialog:
         window = self.ui.get("Form1", "ClientWidth", "ClientHeight")
         left = max(0, (int(window["ClientWidth"]) - width) // 2)
         top = max(0, (int(window["ClientHeight"]) - height) // 2)
-        layout.apply((left, top, width, height))
+        layout.apply((left, top, width, height), measure=False)
 
     def _disable(self, names: Sequence[str]) -> None:
         """Disables those of the widgets that are enabled, remembering them."""

@@ -370,12 +370,14 @@ class Layout:
         self._own: Dict[str, List[int]] = {}  # widget -> its own width and height
         self._set: Dict[str, Geometry] = {}  # widget -> what this layout set last
         self.window_watch: Optional[tobrel_watch.Watch] = None
+        self.now: Dict[str, Geometry] = {}  # what each widget had at the last reading
+        self._sizes: Optional[Sizes] = None
 
     def _measure(self) -> Sizes:
         """Every widget's size, from its Cell or else its own; keeps what each
         widget has now in `self.now`."""
         sizes: Sizes = {}
-        self.now: Dict[str, Geometry] = {}
+        self.now = {}
         boxes = {g.box.widget: g for g in _groups(self.root)}
         for cell in self.root.widgets():
             name = cell.widget
@@ -407,14 +409,17 @@ class Layout:
 
     def size(self) -> Tuple[int, int]:
         """The width and height the layout needs (reads the widgets' sizes)."""
-        return self.root.preferred(self._measure())
+        self._sizes = self._measure()
+        return self.root.preferred(self._sizes)
 
-    def apply(self, area: Optional[Geometry] = None) -> Dict[str, Geometry]:
+    def apply(self, area: Optional[Geometry] = None, measure: bool = True) -> Dict[str, Geometry]:
         """Reads the sizes, places every widget and sets the Left, Top, Width
         and Height that differ from the widget's; returns what every widget
         got. `area` (left, top, width, height) overrides the bound one for
-        this once."""
-        sizes = self._measure()
+        this once. measure=False takes the sizes that `size()` read just
+        before (to place a layout by its own size without reading twice)."""
+        sizes = self._measure() if measure or self._sizes is None else self._sizes
+        self._sizes = None
         x, y, width, height = area if area is not None else self._area()
         placed: Dict[str, Geometry] = {}
         self.root.place(x, y, width, height, sizes, placed)
