@@ -59,6 +59,19 @@ class AnswersTest(DialogTestCase):
             self.assertEqual(dialog.wait(5), 0)
             self.assertEqual(dialog.answer(), 'Ada "Countess" Lovelace, 1815')
 
+    def test_the_keyboard_focus_moves_from_the_form_into_the_dialog(self):
+        ui = self.connect()
+        props = dict(Left=10, Top=10, Text="")
+        edit = ui.create("TEdit", props)
+        click_widget(props)
+        type_text("mine")
+        with dialogs.Dialog(ui, "Your name?", buttons=("OK", "Cancel"), cancel=1, edit="") as dialog:
+            type_text("typed on")  # no click into the dialog's edit first
+            click_widget(geometry(ui, dialog.buttons[0]))
+            dialog.wait(5)
+            self.assertEqual(dialog.answer(), "typed on")
+        self.assertEqual(ui.get(edit, "Text"), {"Text": "mine"})
+
     def test_a_default_the_protocol_cannot_carry_comes_back_as_given(self):
         ui = self.connect()
         self.click_button_later(1)
