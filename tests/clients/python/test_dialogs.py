@@ -2,6 +2,7 @@
 Return and Escape), typed answers, the Enabled states they restore, what
 becomes of clicks underneath, and a window closed while one is up."""
 
+import re
 import subprocess
 import time
 
@@ -35,6 +36,19 @@ class DialogTestCase(ServerTestCase):
         self.later(0, click)
 
 
+    def press_later(self, keys, ready):
+        """Types these keys once the server's log shows `ready` (a regular
+        expression), such as the last widget the next dialog disables."""
+        since = len(self.server.log())
+
+        def shown():
+            while not re.search(ready, self.server.log()[since:]):
+                time.sleep(0.02)
+            for key in keys:
+                press(key) if key in ("Return", "Escape") else type_text(key)
+        self.later(0, shown)
+
+
 class AnswersTest(DialogTestCase):
     def test_the_dialogs_answer_by_their_buttons(self):
         ui = self.connect(handler_errors="raise")
@@ -49,6 +63,23 @@ class AnswersTest(DialogTestCase):
                 self.click_button_later(button)
                 self.assertEqual(call(), answer)
                 self.assertEqual(sorted(ui.classes), ["Form1"])  # the dialog is gone again
+
+    def test_return_presses_ok_and_escape_cancel(self):
+        ui = self.connect(handler_errors="raise")
+        edit = dict(Left=10, Top=10, Text="")
+        name = ui.create("TEdit", edit)
+        for what, call, keys, answer in [
+            ("message, Return", lambda: dialogs.message(ui, "Saved."), ["Return"], None),
+            ("message, Escape", lambda: dialogs.message(ui, "Saved."), ["Escape"], None),
+            ("confirm, Return", lambda: dialogs.confirm(ui, "Delete it?"), ["Return"], True),
+            ("confirm, Escape", lambda: dialogs.confirm(ui, "Delete it?"), ["Escape"], False),
+            ("ask, typed and Return", lambda: dialogs.ask(ui, "Name?"), ["Ada", "Return"], "Ada"),
+            ("ask, typed and Escape", lambda: dialogs.ask(ui, "Name?"), ["Ada", "Escape"], None),
+        ]:
+            with self.subTest(what):
+                click_widget(edit)  # the keyboard focus in the form, as a user would have it
+                self.press_later(keys, "Received: set %s Enabled=0" % name)
+                self.assertEqual(call(), answer)
 
     def test_ask_returns_what_is_typed(self):
         ui = self.connect()

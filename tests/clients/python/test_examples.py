@@ -1,6 +1,7 @@
 """The example programs against the real server, with the user's part played
 by xdotool: clicks on the widgets where the examples put them, and typing."""
 
+import subprocess
 import sys
 import time
 
@@ -147,6 +148,19 @@ class ContactTest(ExampleTestCase):
         """Clicks a button of the program's dialog number `dialog` (1 is OK)."""
         self.click("TobrelDialog%dButton%d" % (dialog, button))
 
+    def press(self, dialog, key):
+        """Presses a key in the program's dialog number `dialog` once it has
+        disabled the form (Send is the last widget it disables)."""
+        deadline = time.monotonic() + 5
+        while True:
+            log = self.server.log()
+            start = log.find("Name=TobrelDialog%dBox," % dialog)
+            if start >= 0 and "Received: set %s Enabled=0" % self.SEND in log[start:]:
+                break
+            self.assertLess(time.monotonic(), deadline, "dialog %d did not come\n%s" % (dialog, self.server.describe()))
+            time.sleep(0.02)
+        subprocess.run(["xdotool", "key", key], check=True, timeout=5)
+
     def fill(self, name, mail, text):
         for field, typed in ((self.NAME, name), (self.MAIL, mail), (self.TEXT, text)):
             self.click(field)
@@ -166,13 +180,14 @@ class ContactTest(ExampleTestCase):
         self.click(self.SEND)
         self.answer(1, 1)  # OK
         self.assertEqual(program.wait_line("sent:"), "sent: Ada Lovelace <ada@example.org>: Hello there")
-        self.answer(2, 1)  # the thanks
+        self.press(2, "Return")  # the thanks
         self.server.wait_log("Received: set %s Lines.CommaText=" % self.TEXT)
-        # Clear, but cancelled; then cleared.
+        # Clear, but cancelled with Escape; then cleared.
         self.fill("B", "b@c.de", "x")
         self.server.wait_log("Received: set %s Enabled=1" % self.SEND)
         self.click(self.CLEAR)
-        self.answer(3, 2)  # Cancel: nothing printed
+        self.press(3, "Escape")  # nothing printed
+        self.server.wait_log("Received: destroy TobrelDialog3Box")
         self.click(self.CLEAR)
         self.answer(4, 1)
         self.assertEqual(program.wait_line("cleared"), "cleared")
