@@ -5,10 +5,8 @@
 #
 #   docs/contact-screenshot.sh [BUILD_DIR]     (default: build; builds tobrel there)
 #
-# The server runs on a private X screen where the window's client area stands
-# at exactly 682,115, 320 by 240 pixels (docs/picture-session.sh); that region
-# of the screen is the picture. Needs unshare (root), xvfb-run, xdotool,
-# ImageMagick and python3.
+# As docs/screenshot.sh, on the private screen of docs/picture-session.sh;
+# needs python3 besides what that one needs.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
