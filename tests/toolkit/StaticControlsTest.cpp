@@ -105,6 +105,18 @@ TEST_F(ControlsTest, ShowAccelCharTurnsAnAmpersandIntoTheMnemonic) {
   }
 }
 
+TEST_F(ControlsTest, WordWrapBreaksALabelsCaptionAtItsWidth) {
+  TControl* label = Place("TLabel", "Label1");
+  SetStr(*label, "Caption", "one two three four five six");
+  const int oneLine = Ord(*label, "Height");
+  SetOrd(*label, "Width", 40);
+  SetOrd(*label, "WordWrap", 1);
+  EXPECT_EQ(Ord(*label, "Width"), 40) << "a wrapping label keeps its width";
+  EXPECT_GE(Ord(*label, "Height"), 3 * oneLine) << "and grows a line for each word that fits no more";
+  SetOrd(*label, "WordWrap", 0);
+  EXPECT_EQ(Ord(*label, "Height"), oneLine);
+}
+
 TEST_F(ControlsTest, ScrollBarPageSizeIsTheThumbAndLargeChangeTheStep) {
   TControl* bar = Place("TScrollBar", "ScrollBar1");
   auto* qt = QtOf<QScrollBar>(bar);
