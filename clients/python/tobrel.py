@@ -1780,9 +1780,10 @@ class Client:
 
     def every(self, interval: float, fn: Callable[[], None]) -> Timer:
         """Calls fn() every `interval` seconds (the first time `interval` from
-        now) while `run` or `process_events` runs, between clicks, never in the middle of an instruction. fn may
-        send instructions; clicks that arrive meanwhile are kept for their
-        handlers. Returns the Timer; its `cancel()` ends the calls."""
+        now) while `run` or `process_events` runs, between clicks, never in
+        the middle of an instruction. fn may send instructions; clicks that
+        arrive meanwhile are kept for their handlers. Returns the Timer; its
+        `cancel()` ends the calls."""
         if not isinstance(interval, (int, float)) or isinstance(interval, bool) or not interval > 0:
             raise ValueError("a timer's interval is a number of seconds above 0, not %r" % (interval,))
         timer = Timer(float(interval), fn, getattr(fn, "__qualname__", None) or repr(fn))

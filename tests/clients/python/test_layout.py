@@ -3,7 +3,6 @@ form's widgets, a label that grows with its new caption, a window resized
 by xdotool, and the sharing rules on widgets of known size."""
 
 import subprocess
-import time
 
 from support import ServerTestCase  # first: it puts clients/python on the path
 from test_watch import geometry, run_until
