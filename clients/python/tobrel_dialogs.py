@@ -105,6 +105,7 @@ class Dialog:
             return self
         others = [name for name in self.ui.classes if name != "Form1"]
         prefix = self._free_prefix()
+        self.buttons, self.created, self.disabled = [], [], []
         self.is_open = True
         try:
             # The box first: a widget created later stands in front of it.
@@ -145,7 +146,7 @@ class Dialog:
         for name in names:
             try:
                 enabled = self.ui.get(name, "Enabled")["Enabled"]
-            except (tobrel.UnknownProperty, tobrel.WidgetNotFound):
+            except (tobrel.NoReply, tobrel.WidgetNotFound):
                 continue  # a class without Enabled (TStaticText), or gone meanwhile
             if enabled == "1":
                 self.ui.set(name, Enabled=False)
