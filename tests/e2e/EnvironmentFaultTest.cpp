@@ -18,7 +18,6 @@
 #include "harness/Fifo.h"
 #include "harness/Printable.h"
 #include "harness/PreludedServer.h"
-#include "harness/ProcessFacts.h"
 #include "harness/ScratchDir.h"
 #include "harness/ServerFixture.h"
 #include "harness/XDisplay.h"
@@ -27,6 +26,12 @@ namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The permission bits of a file, or -1 when it cannot be read.
+int FileMode(const fs::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
+}
 
 const std::string kFailingSet = "set Form1 Left=abc";  // "OK", then the error box
 const std::string kInvalidInteger = "tobrel: \"abc\" is an invalid integer.\n";
@@ -187,7 +192,7 @@ TEST_P(LogMode, IsReadAndWrittenByItsOwnerOnly) {
   ServerProcess server(cwd);
   ::umask(savedMask);
   ASSERT_TRUE(server.WaitUntilListening());
-  EXPECT_EQ(FileMode(server.LogPath().c_str()), 0600);
+  EXPECT_EQ(FileMode(server.LogPath()), 0600);
   EXPECT_EQ(server.Messages(), std::vector<std::string>{"Server listening"});
   DescribeOnFailure(server);
 }

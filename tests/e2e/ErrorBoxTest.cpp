@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "harness/Printable.h"
-#include "harness/ProcessFacts.h"
+#include "harness/ProcessMemory.h"
 #include "harness/ServerFixture.h"
 #include "harness/Subprocess.h"
 #include "harness/XDisplay.h"
@@ -135,7 +135,7 @@ TEST_F(ErrorBox, AFloodOfErrorsOpensOneBoxAndKeepsMemoryFlat) {
   ASSERT_TRUE(client.Send(kFailingSet));
   ASSERT_TRUE(client.ExpectBytes("OK\r\n"));
   ASSERT_TRUE(FindWindow("^tobrel$"));
-  const long before = ResidentKiB(Server().Pid());
+  const long before = static_cast<long>(ResidentBytes(Server().Pid()) / 1024);
 
   const auto start = std::chrono::steady_clock::now();
   for (int i = 1; i < kErrors; ++i) {
@@ -143,7 +143,7 @@ TEST_F(ErrorBox, AFloodOfErrorsOpensOneBoxAndKeepsMemoryFlat) {
     ASSERT_TRUE(client.ExpectBytes("OK\r\n", 10s)) << "error " << i;
   }
   const auto took = std::chrono::steady_clock::now() - start;
-  const long after = ResidentKiB(Server().Pid());
+  const long after = static_cast<long>(ResidentBytes(Server().Pid()) / 1024);
 
   ASSERT_TRUE(client.Send("get Form1 Left"));
   EXPECT_TRUE(client.ExpectBytes("Left=682\r\n"));
@@ -154,7 +154,7 @@ TEST_F(ErrorBox, AFloodOfErrorsOpensOneBoxAndKeepsMemoryFlat) {
 
   ASSERT_GT(before, 0);
   ASSERT_GT(after, 0);
-  if (!kAddressSanitized) {
+  if (!kAddressSanitizer) {
     EXPECT_LT(after - before, 64 * 1024) << "KiB of growth over " << kErrors << " errors";
   }
   std::cout << "[figures] " << kErrors << " errors in "
