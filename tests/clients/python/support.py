@@ -86,11 +86,13 @@ class Server:
             time.sleep(0.01)
         raise AssertionError("the server did not listen within %g s\n%s" % (timeout, self.describe()))
 
-    def wait_log(self, text: str, timeout: float = 5.0) -> None:
+    def wait_log(self, text: str, timeout: float = 5.0, count: int = 1) -> None:
+        """Waits until the log shows `text` at least `count` times."""
         deadline = time.monotonic() + timeout
-        while text not in self.log():
+        while self.log().count(text) < count:
             if time.monotonic() >= deadline:
-                raise AssertionError("the log did not show %r within %g s\n%s" % (text, timeout, self.describe()))
+                raise AssertionError("the log did not show %r %d times within %g s\n%s"
+                                     % (text, count, timeout, self.describe()))
             time.sleep(0.01)
 
     def wait_exit(self, timeout: float = 5.0):

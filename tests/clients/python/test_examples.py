@@ -184,7 +184,7 @@ class ContactTest(ExampleTestCase):
         self.server.wait_log("Received: set %s Lines.CommaText=" % self.TEXT)
         # Clear, but cancelled with Escape; then cleared.
         self.fill("B", "b@c.de", "x")
-        self.server.wait_log("Received: set %s Enabled=1" % self.SEND)
+        self.server.wait_log("Received: set %s Enabled=1" % self.SEND, count=2)  # Send enabled again
         self.click(self.CLEAR)
         self.press(3, "Escape")  # nothing printed
         self.server.wait_log("Received: destroy TobrelDialog3Box")
