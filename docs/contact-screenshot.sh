@@ -18,9 +18,7 @@ targets=tobrel
 
 start_server
 
-python3 "$root/examples/python/contact.py" >"$work/example.out" 2>"$work/example.err" &
-pids="$pids $!"
-wait_for "$work/example.out" "^ready"
+start_example contact
 
 # Where contact.py's grid puts the fields and Send, in client-area coordinates.
 fill() {

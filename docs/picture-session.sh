@@ -1,7 +1,7 @@
 # The part that the scripts which take pictures of the server's window share
-# (screenshot.sh, widget-pictures.sh). A script sets $root (the repository),
-# $build (the build directory, absolute) and $targets (the build targets it
-# needs), then sources this file, which
+# (screenshot.sh, contact-screenshot.sh, widget-pictures.sh). A script sets
+# $root (the repository), $build (the build directory, absolute) and $targets
+# (the build targets it needs), then sources this file, which
 #
 #   - builds $targets and runs the script again in a network namespace of
 #     its own (so port 1500 may be in use elsewhere) on a private Xvfb screen
@@ -68,6 +68,14 @@ start_server() {
   server_pid=$!
   pids="$pids $server_pid"
   wait_for "$work/server/tobrel.log" "Server listening"
+}
+
+# Starts examples/python/$1.py against the server and waits until it says
+# "ready"; its output goes to $work/example.out.
+start_example() {
+  python3 "$root/examples/python/$1.py" >"$work/example.out" 2>"$work/example.err" &
+  pids="$pids $!"
+  wait_for "$work/example.out" "^ready"
 }
 
 # A left click at X,Y of the window's client area.

@@ -19,9 +19,7 @@ targets=tobrel
 
 start_server
 
-python3 "$root/examples/python/todo.py" >"$work/example.out" 2>"$work/example.err" &
-pids="$pids $!"
-wait_for "$work/example.out" "^ready"
+start_example todo
 
 # The layout of todo.py, in client-area coordinates.
 add_task() {
