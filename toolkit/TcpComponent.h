@@ -29,6 +29,7 @@
 
 #include "toolkit/Component.h"
 #include "toolkit/OutputQueue.h"
+#include "toolkit/PeerPolicy.h"
 
 class TLTCPComponent;
 
@@ -77,6 +78,8 @@ class TLTCPComponent : public TComponent {
   std::string Host = "localhost";
   int Timeout = 0;
   bool ReuseAddress = true;
+  // Who may connect; set before Listen.
+  TPeerPolicy Peers;
 
   std::function<void(TLSocket*)> OnAccept;
   std::function<void(TLSocket*)> OnReceive;
