@@ -57,6 +57,21 @@ class TComponent : public TObject {
 
   static bool IsValidIdent(std::string_view name);
 
+  // Code changes the component's state while one lives: the change signals
+  // its widget raises meanwhile are not the user's doing. Every write of a
+  // published property holds one (TypInfo), so no setter has to.
+  class TCodeChange {
+   public:
+    explicit TCodeChange(TComponent& component) : component_(component) { ++component_.codeChanges_; }
+    ~TCodeChange() { --component_.codeChanges_; }
+    TCodeChange(const TCodeChange&) = delete;
+    TCodeChange& operator=(const TCodeChange&) = delete;
+
+   private:
+    TComponent& component_;
+  };
+  bool ChangingByCode() const { return codeChanges_ > 0; }
+
  protected:
   // Called on observers (and on the owner) when `component` is being destroyed.
   virtual void Notification(TComponent* component, TOperation operation) {}
@@ -78,4 +93,5 @@ class TComponent : public TObject {
   std::unordered_map<std::string, TComponent*> nameIndex_;  // folded name -> owned component
   std::unordered_set<TComponent*> observers_;
   bool destroying_ = false;
+  int codeChanges_ = 0;
 };

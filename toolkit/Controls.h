@@ -124,22 +124,10 @@ class TControl : public TComponent {
 
  protected:
   // A click made by the user (a widget signal or a mouse event): its own
-  // event entry. Ignored while code changes the control's state; such setters
-  // raise Click themselves once the change is made.
+  // event entry. Ignored while code changes the control's state (TCodeChange:
+  // every property write, and setters called from elsewhere); setters that
+  // notify on purpose raise Click themselves.
   void UserClick();
-  // Code changes the widget's state while one lives: its change signals are
-  // not the user's.
-  class TCodeChange {
-   public:
-    explicit TCodeChange(TControl& control) : control_(control) { ++control_.codeChanges_; }
-    ~TCodeChange() { --control_.codeChanges_; }
-    TCodeChange(const TCodeChange&) = delete;
-    TCodeChange& operator=(const TCodeChange&) = delete;
-
-   private:
-    TControl& control_;
-  };
-  bool ChangingByCode() const { return codeChanges_ > 0; }
 
   // Reports a left-button press and release inside the control, made on
   // `widget` (the control's widget or a part of it that receives the mouse,
@@ -210,7 +198,6 @@ class TControl : public TComponent {
   std::vector<std::pair<int, TValue>> stored_;
   std::vector<TRawText> rawTexts_;
   TControlParts parts_;
-  int codeChanges_ = 0;
 };
 
 // The owner constructor of a class whose instances are plain widgets (the

@@ -24,8 +24,13 @@ TValue Read(TComponent& instance, const TPropInfo& prop) {
   return prop.Read(instance);
 }
 
+// A write is a change made by code: what the widget signals meanwhile is not
+// the user's click. The clicks a setter raises on purpose (Click, as a check
+// box's Checked does) are not held back.
 void Write(TComponent& instance, const TPropInfo& prop, const TValue& value) {
-  if (prop.Write) prop.Write(instance, value);
+  if (!prop.Write) return;
+  TComponent::TCodeChange change(instance);
+  prop.Write(instance, value);
 }
 
 // An ordinal cut to the width in which the property's type stores it, read back

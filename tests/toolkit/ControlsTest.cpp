@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRect>
 #include <QSize>
+#include <QSpinBox>
 #include <functional>
 #include <list>
 #include <memory>
@@ -518,6 +519,52 @@ TEST_F(ControlsTest, ClickRaisedByCodeRunsInsideTheRunningEntry) {
   EXPECT_FALSE(after) << "the error ends the running entry";
   ASSERT_EQ(errorBoxes_.size(), 1u);
   EXPECT_EQ(errorBoxes_[0].substr(0, 25), "\"x\" is an invalid integer");
+}
+
+// A control whose setter says nothing of code changes: its widget's change
+// signal is a user click wherever it comes from.
+class TSpinProbe : public TControl {
+ public:
+  explicit TSpinProbe(TComponent* owner) : TControl(owner, Class(), new QSpinBox) {
+    QObject::connect(Spin(), &QSpinBox::valueChanged, Link(), [this] { UserClick(); });
+  }
+  QSpinBox* Spin() const { return static_cast<QSpinBox*>(widget_.data()); }
+
+  static const TClassInfo& Class() {
+    static const TPropInfo value = [] {
+      TPropInfo prop;
+      prop.Name = "Value";
+      prop.TypeName = "LongInt";
+      prop.Kind = TTypeKind::tkInteger;
+      prop.Read = [](TComponent& c) -> TValue { return int64_t{static_cast<TSpinProbe&>(c).Spin()->value()}; };
+      prop.Write = [](TComponent& c, const TValue& v) {
+        static_cast<TSpinProbe&>(c).Spin()->setValue(static_cast<int>(std::get<int64_t>(v)));
+      };
+      return prop;
+    }();
+    static const TClassInfo cls = [] {
+      TClassInfo info;
+      info.ClassName = "TSpinProbe";
+      info.Parent = &ClassInfoOf("TWinControl");
+      info.IsControl = true;
+      info.AddProp(&value);
+      return info;
+    }();
+    return cls;
+  }
+};
+
+TEST_F(ControlsTest, APropertyWriteRaisesNoClickThroughTheWidgetsSignals) {
+  auto* probe = new TSpinProbe(form_.get());
+  probe->SetName("Probe1");
+  probe->SetParent(form_.get());
+  probe->OnClick = form_->OnClick;
+  Application->HandleEvent([&] { SetOrd(*probe, "Value", 7); });
+  QCoreApplication::processEvents();  // where a click raised inside the entry would run
+  EXPECT_EQ(probe->Spin()->value(), 7);
+  EXPECT_TRUE(clicks_.empty()) << "the write's own valueChanged";
+  probe->Spin()->stepUp();  // as the user's arrow key does
+  EXPECT_EQ(clicks_, Clicks{"Probe1"});
 }
 
 TEST_F(ControlsTest, ErrorInAUserClickShowsTheErrorBoxAndTheLoopGoesOn) {
