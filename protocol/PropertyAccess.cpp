@@ -6,6 +6,7 @@
 #include "protocol/StrToInt.h"
 #include "toolkit/ClassInfos.h"
 #include "toolkit/TypInfo.h"
+#include "util/LogValue.h"
 #include "util/common.h"
 
 namespace {
@@ -55,11 +56,15 @@ TStrings* HeldStringList(TComponent& target, const TPropInfo& prop) {
   return dynamic_cast<TStrings*>(GetObjectProp(target, prop));
 }
 
+// The lines that repeat an item or its parts hold at most the first bytes of
+// them (util/LogValue.h); "properties: " keeps the whole token.
 void LogItem(int index, const std::string& item) {
-  LogMsg("properties[" + std::to_string(index) + "]: " + item);
+  LogMsg(LoggedValue("properties[" + std::to_string(index) + "]: ", item));
 }
 
-void LogWrongProperty(const TStringList& parts) { LogMsg("Wrong property: " + GetCommaText(parts)); }
+void LogWrongProperty(const TStringList& parts) { LogMsg(LoggedValue("Wrong property: ", GetCommaText(parts))); }
+
+void LogDottedName(const TStringList& parts) { LogMsg(LoggedValue("Property: ", GetCommaText(parts))); }
 
 // A dotted name whose first part is published but holds no string list is
 // neither written with a decoded list nor read as one: it is logged and skipped.
@@ -111,7 +116,7 @@ TStepResult ApplyPropertyList(TComponent& target, std::string_view token) {
       LogWrongProperty(parts);
       return TStepResult::Abandoned;
     }
-    LogMsg("Property: " + GetCommaText(parts));
+    LogDottedName(parts);
     const TPropInfo& prop = FindPropInfo(target, parts[0]);
     if (parts[1] != kCommaTextSuffix) continue;
     // Told by the property's type, so that the widget's list is read once:
@@ -137,30 +142,33 @@ std::optional<std::string> ReadPropertyList(TComponent& target, std::string_view
     const std::string name = items[i];
     LogItem(i, name);
 
-    // The item as it will be sent: name=value, or the name as written.
-    std::string item = name;
+    // The item as it will be sent: name=value, or the name as written when
+    // nothing was read.
+    std::optional<std::string> value;
     if (const TPropInfo* published = GetPropInfo(target, name)) {
       LogMsg("isPublishedProp");
-      item = name + "=" + ReadPublished(target, *published);
+      value = ReadPublished(target, *published);
     } else {
       LogMsg("no Published");
       if (SplitString(name, '.', parts) != 2) {
         LogWrongProperty(parts);
         return std::nullopt;
       }
-      LogMsg("Property: " + GetCommaText(parts));
+      LogDottedName(parts);
       const TPropInfo& prop = FindPropInfo(target, parts[0]);
       if (parts[1] == kCommaTextSuffix) {
         if (TStrings* list = HeldStringList(target, prop))
-          item = name + "=" + GetCommaText(*list);
+          value = GetCommaText(*list);
         else
           LogNotAStringList(parts[0]);
       }
     }
+    // The message text is literally "sl[i] "; no index is filled in. What it
+    // repeats is the value read, after the name and "=", or else the item.
+    std::string item = value ? name + "=" + *value : name;
     replySize.Add(i, item);
+    LogMsg(value ? LoggedValue("sl[i] " + name + "=", *value) : LoggedValue("sl[i] ", name));
     items.Put(i, std::move(item));
-    // The message text is literally "sl[i] "; no index is filled in.
-    LogMsg("sl[i] " + items[i]);
   }
   return GetCommaText(items);
 }

@@ -1,10 +1,12 @@
 #include "util/hood1.h"
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "toolkit/TypInfo.h"
+#include "util/LogValue.h"
 
 namespace {
 
@@ -48,9 +50,11 @@ void ListComponentProperties(TComponent& component, TStringList& strings) {
     // stands once in the class's table.
     const std::string value = GetPropValue(component, *prop, true);
     std::string line;
-    line.reserve(what.size() + prop->Name.size() + prop->TypeName.size() + value.size() + 9);
+    line.reserve(what.size() + prop->Name.size() + prop->TypeName.size() + std::min(value.size(), kLoggedValueBytes + 32) + 9);
     line.append("[").append(what).append("] ").append(prop->Name).append(": ");
-    line.append(prop->TypeName).append(" = ").append(value);
+    // A long value is cut in the line, as in every log line that repeats one.
+    line.append(prop->TypeName).append(" = ");
+    AppendLoggedValue(line, value);
     strings.Add(std::move(line));
   }
 }

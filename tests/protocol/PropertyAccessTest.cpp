@@ -485,4 +485,108 @@ TEST(PropertyAccess, CommaTextRoundTrip) {
   EXPECT_EQ(ReadPropertyList(target, "Items.CommaText"), "\"Items.CommaText=red,green,blue\"");
 }
 
+// ------------------------------------------------------------- long values
+
+// The lines that repeat an item, its parts or a value read keep its first
+// 4,096 bytes and its size; the properties token, the widget and the reply
+// keep everything.
+std::string Cut(const std::string& value) {
+  return value.substr(0, 4096) + "... (" + std::to_string(value.size()) + " bytes)";
+}
+
+const std::string kLong(5000, 'v');
+const std::string kLongList = "a," + std::string(4999, 'b');
+
+struct LongValueCase {
+  const char* title;
+  bool read;  // get, else set
+  std::string token;
+  std::optional<std::string> reply;  // of a get
+  Lines log;
+  std::function<void(const TFakeControl&)> check;
+};
+
+void PrintTo(const LongValueCase& c, std::ostream* os) { *os << c.title; }
+
+class LongValueTest : public ::testing::TestWithParam<LongValueCase> {};
+
+TEST_P(LongValueTest, LogLinesHoldTheFirst4096BytesAndTheSize) {
+  const LongValueCase& c = GetParam();
+  LogCapture log;
+  TFakeControl target;
+  target.Caption = kLong;
+  target.Text = std::string(4096, 't');
+  target.Items.Items() = Items{"a", std::string(4999, 'b')};
+  if (c.read)
+    EXPECT_EQ(ReadPropertyList(target, c.token), c.reply);
+  else
+    ApplyPropertyList(target, c.token);
+  EXPECT_EQ(log.Messages(), c.log);
+  if (c.check) c.check(target);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, LongValueTest,
+    ::testing::Values(
+        LongValueCase{"set of a long text",
+                      false,
+                      "Hint=" + kLong,
+                      std::nullopt,
+                      {"properties: Hint=" + kLong, "properties[0]: " + Cut("Hint=" + kLong)},
+                      [](const TFakeControl& t) { EXPECT_EQ(t.Hint, kLong); }},
+        LongValueCase{"long item that is not name=value",
+                      false,
+                      "Hint=a=" + kLong,
+                      std::nullopt,
+                      {"properties: Hint=a=" + kLong, "properties[0]: " + Cut("Hint=a=" + kLong),
+                       "Wrong property: " + Cut("Hint,a," + kLong)},
+                      [](const TFakeControl& t) { EXPECT_EQ(t.Hint, ""); }},
+        LongValueCase{"long list written",
+                      false,
+                      "Items.CommaText=\"" + kLongList + "\"",
+                      std::nullopt,
+                      {"properties: Items.CommaText=\"" + kLongList + "\"",
+                       "properties[0]: " + Cut("Items.CommaText=" + kLongList), "Property: Items,CommaText"},
+                      [](const TFakeControl& t) { EXPECT_EQ(t.Items.Items(), (Items{"a", std::string(4999, 'b')})); }},
+        LongValueCase{"long text read: the name stays, the value is cut",
+                      true,
+                      "Caption",
+                      "Caption=" + kLong,
+                      {"properties: Caption", "properties[0]: Caption", "isPublishedProp", "sl[i] Caption=" + Cut(kLong)},
+                      nullptr},
+        LongValueCase{"value of exactly 4,096 bytes read whole",
+                      true,
+                      "Text",
+                      "Text=" + std::string(4096, 't'),
+                      {"properties: Text", "properties[0]: Text", "isPublishedProp",
+                       "sl[i] Text=" + std::string(4096, 't')},
+                      nullptr},
+        LongValueCase{"long list read",
+                      true,
+                      "Items.CommaText",
+                      "\"Items.CommaText=" + kLongList + "\"",
+                      {"properties: Items.CommaText", "properties[0]: Items.CommaText", "no Published",
+                       "Property: Items,CommaText", "sl[i] Items.CommaText=" + Cut(kLongList)},
+                      nullptr},
+        LongValueCase{"long dotted name left as written",
+                      true,
+                      "Items." + kLong,
+                      "Items." + kLong,
+                      {"properties: Items." + kLong, "properties[0]: " + Cut("Items." + kLong), "no Published",
+                       "Property: " + Cut("Items," + kLong), "sl[i] " + Cut("Items." + kLong)},
+                      nullptr},
+        LongValueCase{"long name that is no property",
+                      true,
+                      kLong,
+                      std::nullopt,
+                      {"properties: " + kLong, "properties[0]: " + Cut(kLong), "no Published",
+                       "Wrong property: " + Cut(kLong)},
+                      nullptr}),
+    [](const ::testing::TestParamInfo<LongValueCase>& info) {
+      std::string name;
+      for (const char* p = info.param.title; *p; ++p)
+        if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+      return name;
+    });
+
 }  // namespace

@@ -211,3 +211,22 @@ TEST(PropertyListing, NewWidgetsShowTheirNamedText) {
   EXPECT_TRUE(std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) << linesLine;
   EXPECT_NE(value, "0");
 }
+
+// A long value is cut in its line as every log line cuts a value it repeats:
+// its first 4,096 bytes, then its size. Shorter values and the other lines
+// stay whole.
+TEST(PropertyListing, ALongValueKeepsItsFirst4096BytesAndItsSize) {
+  TStoredClass cls("TLongValues");
+  cls.Add("Caption", "TTranslateString", TTypeKind::tkAString);
+  cls.Add("Hint", "TTranslateString", TTypeKind::tkAString);
+  cls.Add("Text", "TTranslateString", TTypeKind::tkAString);
+  TStoredComponent component(cls.Info);
+  component.Values["Caption"] = std::string(4096, 'c');
+  component.Values["Hint"] = std::string(4095, 'h') + "\xc3\xa9";
+  component.Values["Text"] = std::string("short");
+  EXPECT_EQ(Listing(component), (std::vector<std::string>{
+                                    "[Property] Caption: TTranslateString = " + std::string(4096, 'c'),
+                                    "[Property] Hint: TTranslateString = " + std::string(4095, 'h') + "... (4097 bytes)",
+                                    "[Property] Text: TTranslateString = short",
+                                }));
+}
