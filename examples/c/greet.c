@@ -77,21 +77,42 @@ static void consume(size_t n) {
   buffer_len -= n;
 }
 
+#define LETTERS "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_"
+#define DIGITS "0123456789"
+
+/* Whether a name that stands before c goes on with it. */
+static bool goes_on(char c) { return (c >= '0' && c <= '9') || c == '_'; }
+
 /* Click notifications have no line end and may stand in front of a reply:
- * takes every "click NAME" off the front of the buffer. */
+ * takes every "click NAME" off the front of the buffer. The name is the
+ * longest known one that no digit or underscore goes on with (no reply
+ * begins with one), so "click Button12" is no click on Button1; a widget of
+ * another client has a name as the server gives them, letters then digits.
+ * A list box's index follows after a blank ("click ListBox1 2"). */
 static void take_notifications(void) {
-  bool found = true;
-  while (found) {
-    found = false;
+  while (strncmp(buffer, "click ", 6) == 0) {
+    const char *at = buffer + 6, *name = NULL;
+    size_t len = 0;
     for (int i = 0; i < name_count; i++) {
-      size_t len = strlen(names[i]);
-      if (strncmp(buffer, "click ", 6) == 0 && strncmp(buffer + 6, names[i], len) == 0) {
-        consume(6 + len);
-        if (strcmp(names[i], button) == 0) clicked = true;
-        found = true;
-        break;
+      size_t n = strlen(names[i]);
+      if (n > len && strncmp(at, names[i], n) == 0 && !goes_on(at[n])) {
+        name = names[i];
+        len = n;
       }
     }
+    if (!name) {
+      len = strspn(at, LETTERS);
+      if (len == 0) return; /* the rest of the name is still on its way */
+      len += strspn(at + len, DIGITS);
+    }
+    size_t end = 6 + len;
+    if (buffer[end] == ' ') {
+      size_t digits = end + 1 + (buffer[end + 1] == '-');
+      size_t count = strspn(buffer + digits, DIGITS);
+      if (count > 0) end = digits + count;
+    }
+    if (name && strcmp(name, button) == 0) clicked = true;
+    consume(end);
   }
 }
 

@@ -56,21 +56,28 @@ local function receive_more(timeout)
 end
 
 -- Click notifications have no line end and may stand in front of a reply:
--- takes every "click NAME" off the front of the buffer.
+-- takes every "click NAME" off the front of the buffer. The name is the
+-- longest known one that no digit or underscore goes on with (no reply
+-- begins with one), so "click Button12" is no click on Button1; a widget of
+-- another client has a name as the server gives them, letters then digits.
+-- A list box's index follows after a blank ("click ListBox1 2").
 local function take_notifications()
-  local found = true
-  while found do
-    found = false
-    for _, name in ipairs(names) do
-      local notice = "click " .. name
-      if buffer:sub(1, #notice) == notice then
-        buffer = buffer:sub(#notice + 1)
-        if name == button then
-          clicked = true
-        end
-        found = true
-        break
+  while buffer:sub(1, 6) == "click " do
+    local name = nil
+    for _, known in ipairs(names) do
+      local after = buffer:sub(7 + #known, 7 + #known)
+      if (name == nil or #known > #name) and buffer:sub(7, 6 + #known) == known and not after:find("^[%d_]") then
+        name = known
       end
+    end
+    local length = name and #name or #(buffer:match("^[%a_]+%d*", 7) or "")
+    if length == 0 then
+      return -- the rest of the name is still on its way
+    end
+    local index = buffer:match("^ %-?%d+", 7 + length) or ""
+    buffer = buffer:sub(7 + length + #index)
+    if name ~= nil and name == button then
+      clicked = true
     end
   end
 end

@@ -64,13 +64,24 @@ function receiveMore(timeout) {
 }
 
 // Click notifications have no line end and may stand in front of a reply:
-// takes every "click NAME" off the front of the buffer.
+// takes every "click NAME" off the front of the buffer. The name is the
+// longest known one that no digit or underscore goes on with (no reply
+// begins with one), so "click Button12" is no click on Button1; a widget of
+// another client has a name as the server gives them, letters then digits.
+// A list box's index follows after a blank ("click ListBox1 2").
 function takeNotifications() {
-  for (;;) {
-    const name = names.find((n) => buffer.startsWith(`click ${n}`));
-    if (name === undefined) return;
-    buffer = buffer.slice(`click ${name}`.length);
-    if (name === button) clicked = true;
+  const escape = (text) => text.replace(/[^A-Za-z0-9_]/g, "\\$&");
+  while (buffer.startsWith("click ")) {
+    let name = null;
+    for (const known of names) {
+      if ((name === null || known.length > name.length) && new RegExp(`^click ${escape(known)}(?![0-9_])`).test(buffer))
+        name = known;
+    }
+    const taken = name === null ? "[A-Za-z_]+[0-9]*" : escape(name);
+    const notice = new RegExp(`^click ${taken}(?: -?[0-9]+)?`).exec(buffer);
+    if (notice === null) return; // the rest of the name is still on its way
+    buffer = buffer.slice(notice[0].length);
+    if (name !== null && name === button) clicked = true;
   }
 }
 

@@ -49,20 +49,22 @@ sub receive_more {
 }
 
 # Click notifications have no line end and may stand in front of a reply:
-# takes every "click NAME" off the front of the buffer.
+# takes every "click NAME" off the front of the buffer. The name is the
+# longest known one that no digit or underscore goes on with (no reply
+# begins with one), so "click Button12" is no click on Button1; a widget of
+# another client has a name as the server gives them, letters then digits.
+# A list box's index follows after a blank ("click ListBox1 2").
 sub take_notifications {
-    my $found = 1;
-    while ($found) {
-        $found = 0;
-        for my $name (@names) {
-            my $notice = "click $name";
-            if (substr($buffer, 0, length $notice) eq $notice) {
-                substr($buffer, 0, length $notice) = '';
-                $clicked = 1 if $name eq $button;
-                $found = 1;
-                last;
-            }
+    while ($buffer =~ /\Aclick /) {
+        my $name = '';
+        for my $known (@names) {
+            $name = $known
+              if length $known > length $name && $buffer =~ /\Aclick \Q$known\E(?![0-9_])/;
         }
+        my $taken = $name ne '' ? qr/\Q$name\E/ : qr/[A-Za-z_]+[0-9]*/;
+        $buffer =~ s/\Aclick $taken(?: -?[0-9]+)?//
+          or return;    # the rest of the name is still on its way
+        $clicked = 1 if $name ne '' && $name eq $button;
     }
 }
 

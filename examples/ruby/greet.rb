@@ -46,13 +46,19 @@ rescue EOFError, SystemCallError
 end
 
 # Click notifications have no line end and may stand in front of a reply:
-# takes every "click NAME" off the front of the buffer.
+# takes every "click NAME" off the front of the buffer. The name is the
+# longest known one that no digit or underscore goes on with (no reply
+# begins with one), so "click Button12" is no click on Button1; a widget of
+# another client has a name as the server gives them, letters then digits.
+# A list box's index follows after a blank ("click ListBox1 2").
 def take_notifications
-  loop do
-    name = $names.find { |n| $buffer.start_with?("click #{n}") }
-    break unless name
-    $buffer = $buffer.byteslice("click #{name}".bytesize..-1)
-    $clicked = true if name == $button
+  while $buffer.start_with?("click ")
+    name = $names.select { |n| $buffer.match?(/\Aclick #{Regexp.escape(n)}(?![0-9_])/) }.max_by(&:length)
+    taken = name ? Regexp.escape(name) : "[A-Za-z_]+[0-9]*"
+    notice = $buffer[/\Aclick #{taken}(?: -?[0-9]+)?/]
+    return unless notice # the rest of the name is still on its way
+    $buffer = $buffer.byteslice(notice.bytesize..-1)
+    $clicked = true if name && name == $button
   end
 end
 

@@ -46,7 +46,8 @@ send() {
 
 # Waits until the widget $1 is clicked; clicks on others are passed over.
 # Notifications have no end mark, and several may arrive as one text, so the
-# name must be followed by the end or by something that cannot continue it.
+# name must be followed by the end or by something that cannot continue it
+# (a reply may follow at once, but none begins with a digit or underscore).
 wait_click() {
   local c buf="" rc
   while :; do
@@ -60,7 +61,7 @@ wait_click() {
       echo "ask.sh: the window was closed without an answer" >&2
       exit 1
     fi
-    [[ $buf =~ click\ $1($|[^A-Za-z0-9_]) ]] && return 0
+    [[ $buf =~ click\ $1($|[^0-9_]) ]] && return 0
     buf=""
   done
 }

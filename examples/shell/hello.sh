@@ -20,24 +20,32 @@ widgets=(Form1) # names whose clicks may run into a reply
 clicks=()       # clicks that arrived in front of a reply
 
 # One reply, up to CR LF, into $line. Clicks that came just before it are
-# moved to $clicks.
+# moved to $clicks. The name is the longest known one that no digit or
+# underscore goes on with (no reply begins with one), so "click Button12" is
+# no click on Button1; a widget of another client has a name as the server
+# gives them, letters then digits. A list box's index follows after a blank.
 read_reply() {
-  local c name found
+  local c name known
   line=""
   while IFS= read -r -N 1 -t 5 -u 3 c; do
     if [[ $c == $'\n' && $line == *$'\r' ]]; then
       line=${line%$'\r'}
-      found=1
-      while [[ $found == 1 && $line == "click "* ]]; do
-        found=0
-        for name in "${widgets[@]}"; do
-          if [[ $line == "click $name"* ]]; then
-            clicks+=("$name")
-            line=${line#"click $name"}
-            found=1
-            break
+      while [[ $line == "click "* ]]; do
+        name=""
+        for known in "${widgets[@]}"; do
+          if ((${#known} > ${#name})) && [[ $line =~ ^click\ "$known"($|[^0-9_]) ]]; then
+            name=$known
           fi
         done
+        if [[ -z $name ]]; then
+          [[ $line =~ ^click\ ([A-Za-z_]+[0-9]*) ]] || break
+          name=${BASH_REMATCH[1]}
+        fi
+        clicks+=("$name")
+        line=${line#"click $name"}
+        if [[ $line =~ ^\ -?[0-9]+ ]]; then
+          line=${line#"${BASH_REMATCH[0]}"}
+        fi
       done
       return 0
     fi

@@ -56,22 +56,33 @@ proc receive_more {{timeout ""}} {
 }
 
 # Click notifications have no line end and may stand in front of a reply:
-# takes every "click NAME" off the front of the buffer.
+# takes every "click NAME" off the front of the buffer. The name is the
+# longest known one that no digit or underscore goes on with (no reply
+# begins with one), so "click Button12" is no click on Button1; a widget of
+# another client has a name as the server gives them, letters then digits.
+# A list box's index follows after a blank ("click ListBox1 2").
 proc take_notifications {} {
     global buffer names button clicked
-    set found 1
-    while {$found} {
-        set found 0
-        foreach name $names {
-            set notice "click $name"
-            if {[string equal -length [string length $notice] $notice $buffer]} {
-                set buffer [string range $buffer [string length $notice] end]
-                if {$name eq $button} {
-                    set clicked 1
-                }
-                set found 1
-                break
+    while {[string match "click *" $buffer]} {
+        set name ""
+        foreach known $names {
+            set escaped [regsub -all {[^A-Za-z0-9_]} $known {\\&}]
+            if {[string length $known] > [string length $name]
+                    && [regexp "^click ${escaped}(?!\[0-9_\])" $buffer]} {
+                set name $known
             }
+        }
+        if {$name eq ""} {
+            set taken {[A-Za-z_]+[0-9]*}
+        } else {
+            set taken [regsub -all {[^A-Za-z0-9_]} $name {\\&}]
+        }
+        if {![regexp "^click ${taken}(?: -?\[0-9\]+)?" $buffer notice]} {
+            return ;# the rest of the name is still on its way
+        }
+        set buffer [string range $buffer [string length $notice] end]
+        if {$name ne "" && $name eq $button} {
+            set clicked 1
         }
     }
 }

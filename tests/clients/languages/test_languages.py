@@ -179,6 +179,28 @@ class GreetExample:
             "the window was closed",
         ])
 
+    def test_a_name_counts_only_where_it_ends(self):
+        # The Greet button is Button1; Button12 and ListBox1 are other
+        # clients' widgets, their clicks glued to replies and to each other.
+        # Taking "click Button1" off "click Button12" would greet once too
+        # often and leave "2" in front of the next reply; leaving a list
+        # box's index behind would spoil the reply as well.
+        script = [(instruction.encode(), reply) for instruction, reply in [
+            (SET_UP[0], b"OK\r\n"),
+            (SET_UP[1], b"Label1\r\n"),
+            (SET_UP[2], b"Edit2\r\n"),
+            (SET_UP[3], b"Button1\r\nclick Button12click ListBox1 2click Button1"),
+            ("get Edit2 Text", b"click Button12Text=Ada\r\n"),
+            ('set Label1 {Caption="Hello, Ada!"}', b"OK\r\nclick ListBox1 -1click Button12click Button1"),
+            ("get Edit2 Text", b"click ListBox1 0Text=\r\n"),
+            ('set Label1 {Caption="Hello, stranger!"}', b"OK\r\nclick Button12"),
+        ]]
+        server = self.stand_in(script, farewell=b"click Form1exit")
+        program = self.start()
+        self.assert_ends(program, 0)
+        self.assertEqual(server.received, [instruction for instruction, _ in script])
+        self.assertEqual(program.seen, ["ready", "greeted: Ada", "greeted: ", "the window was closed"])
+
     def test_gives_up_on_a_server_that_does_not_answer(self):
         # As when another client is connected: the greeting goes to that one.
         self.stand_in([], greeting=b"")
