@@ -20,7 +20,7 @@ class InteractiveOutput : public MessageSink {
   void OnEvent(const std::string& text) override { Show("** ", text); }
   void OnFarewell() override { Show("** ", "exit"); }
   void OnFragment(const std::string& text) override { Show("-- the connection closed in a message: ", text); }
-  void OnNoReply(Outcome outcome) override;
+  void OnNoReply(Outcome outcome, bool greeted) override;
 
   void Remark(const std::string& text) { Show("-- ", text); }
 

@@ -91,7 +91,7 @@ class ReplayOutput : public MessageSink {
     Clear();
     script_.OnFragment(text);
   }
-  void OnNoReply(Outcome outcome) override { script_.OnNoReply(outcome); }
+  void OnNoReply(Outcome outcome, bool greeted) override { script_.OnNoReply(outcome, greeted); }
 
   void Remark(const std::string& text) {
     Clear();

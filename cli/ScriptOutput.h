@@ -21,7 +21,7 @@ class ScriptOutput : public MessageSink {
   void OnEvent(const std::string& text) override { Line("** ", text); }
   void OnFarewell() override { Line("** ", "exit"); }
   void OnFragment(const std::string& text) override;
-  void OnNoReply(Outcome) override {}
+  void OnNoReply(Outcome, bool) override {}
 
  private:
   void Line(const char* mark, const std::string& text);

@@ -68,12 +68,12 @@ void Session::Exchange(std::string_view instruction) {
       }
       if (!replied_) {
         if (closed_) ThrowClosed("before any reply to " + Quoted(instruction));
-        sink_.OnNoReply(outcome);
+        sink_.OnNoReply(outcome, greeted_);
       }
       break;
     case Outcome::kNoReply:
       PumpUntil([] { return false; }, start + timing_.quietTime);
-      sink_.OnNoReply(outcome);
+      sink_.OnNoReply(outcome, greeted_);
       break;
     case Outcome::kQuit:
       // The reply goes to the first client only; the close reaches every one.

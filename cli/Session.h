@@ -25,8 +25,9 @@ class MessageSink {
   virtual void OnFarewell() = 0;
   // Bytes that formed no message before the connection closed.
   virtual void OnFragment(const std::string& text) = 0;
-  // The instruction was answered by silence, as its outcome allowed.
-  virtual void OnNoReply(Outcome outcome) = 0;
+  // The instruction was answered by silence, as its outcome allowed;
+  // `greeted` tells whether this connection is the current client's.
+  virtual void OnNoReply(Outcome outcome, bool greeted) = 0;
 };
 
 struct Timing {

@@ -96,7 +96,7 @@ struct Recorder : MessageSink {
   void OnEvent(const std::string& t) override { lines.push_back("event " + t); }
   void OnFarewell() override { lines.push_back("farewell"); }
   void OnFragment(const std::string& t) override { lines.push_back("fragment " + t); }
-  void OnNoReply(Outcome o) override { lines.push_back(o == Outcome::kMaybeReply ? "no reply to get" : "no reply"); }
+  void OnNoReply(Outcome o, bool) override { lines.push_back(o == Outcome::kMaybeReply ? "no reply to get" : "no reply"); }
 };
 
 using Lines = std::vector<std::string>;

@@ -111,6 +111,12 @@ TEST_F(Interactive, MissingReplyIsARemarkAndTheSessionGoesOn) {
   second.Type("create TButton {Left=1}\r");
   ASSERT_TRUE(second.WaitFor("-- no reply within 400 ms to \"create TButton {Left=1}\""));
   ASSERT_TRUE(cli_->WaitFor("<- Button1\r\n")) << "the reply went to the first client, shown as it came";
+  // An instruction that may get no reply: the silence is not the widget's.
+  ASSERT_TRUE(second.WaitFor(kPrompt));
+  second.Type("get Button1 Left\r");
+  ASSERT_TRUE(second.WaitFor(
+      "-- no reply: this connection was not greeted; another client is current and receives the replies\r\n"));
+  ASSERT_TRUE(cli_->WaitFor("<- Left=1\r\n"));
   // Ctrl-D counts once the prompt is back: while a reply is awaited the
   // terminal is in its own mode, where it ends no line.
   ASSERT_TRUE(second.WaitFor(kPrompt));
