@@ -1,6 +1,6 @@
 #include "app/ClickNotification.h"
 
-#include "toolkit/StdCtrls.h"
+#include "toolkit/controls/StdCtrls.h"
 
 std::string ClickNotification(TControl& sender) {
   std::string text = "click " + sender.Name();

@@ -4,6 +4,6 @@
 // a list box and " <SelText>" for a memo. No line end, no quoting.
 #include <string>
 
-#include "toolkit/Controls.h"
+#include "toolkit/controls/Controls.h"
 
 std::string ClickNotification(TControl& sender);

@@ -4,8 +4,8 @@
 
 #include "app/ClickNotification.h"
 #include "app/FormDescription.h"
-#include "toolkit/Application.h"
-#include "toolkit/ClassInfos.h"
+#include "toolkit/controls/Application.h"
+#include "toolkit/controls/ClassInfos.h"
 #include "util/common.h"
 #include "widgets/Catalogue.h"
 

@@ -5,8 +5,8 @@
 
 #include "app/Interpreter.h"
 #include "protocol/TcpEndpoint.h"
-#include "toolkit/Forms.h"
-#include "toolkit/TcpComponent.h"
+#include "toolkit/controls/Forms.h"
+#include "toolkit/net/TcpComponent.h"
 #include "widgets/Registry.h"
 
 class TForm1 : public TForm {

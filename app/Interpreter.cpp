@@ -3,7 +3,7 @@
 #include "app/SplitInstruction.h"
 #include "protocol/CommaText.h"
 #include "protocol/PropertyAccess.h"
-#include "toolkit/ClassRegistry.h"
+#include "toolkit/runtime/ClassRegistry.h"
 #include "util/common.h"
 #include "util/hood1.h"
 

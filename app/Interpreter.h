@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "protocol/Endpoint.h"
-#include "toolkit/StringList.h"
-#include "toolkit/Forms.h"
+#include "toolkit/runtime/StringList.h"
+#include "toolkit/controls/Forms.h"
 #include "widgets/Registry.h"
 
 class TInterpreter {

@@ -3,6 +3,6 @@
 // (dropped) protect spaces. Clears `list` and fills it with the tokens.
 #include <string_view>
 
-#include "toolkit/StringList.h"
+#include "toolkit/runtime/StringList.h"
 
 void SplitInstruction(std::string_view text, TStringList& list);

@@ -9,9 +9,9 @@
 #include <cerrno>
 
 #include "app/Form1.h"
-#include "toolkit/Application.h"
-#include "toolkit/FormatSettings.h"
-#include "toolkit/SignalPipe.h"
+#include "toolkit/controls/Application.h"
+#include "toolkit/runtime/FormatSettings.h"
+#include "toolkit/net/SignalPipe.h"
 
 // A standard descriptor the program was started without would be handed to
 // the first file or socket opened later (the display connection, the log),

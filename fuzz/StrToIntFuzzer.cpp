@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include "protocol/StrToInt.h"
-#include "toolkit/Exceptions.h"
+#include "toolkit/runtime/Exceptions.h"
 
 namespace {
 

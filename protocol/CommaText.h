@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "toolkit/StringList.h"
+#include "toolkit/runtime/StringList.h"
 
 // quote + text with every quote doubled + quote.
 std::string QuoteString(std::string_view text, char quote);

@@ -4,8 +4,8 @@
 
 #include "protocol/CommaText.h"
 #include "protocol/StrToInt.h"
-#include "toolkit/ClassInfos.h"
-#include "toolkit/TypInfo.h"
+#include "toolkit/controls/ClassInfos.h"
+#include "toolkit/runtime/TypInfo.h"
 #include "util/LogValue.h"
 #include "util/common.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "toolkit/Component.h"
-#include "toolkit/Exceptions.h"
-#include "toolkit/StringList.h"
+#include "toolkit/runtime/Component.h"
+#include "toolkit/runtime/Exceptions.h"
+#include "toolkit/runtime/StringList.h"
 
 enum class TStepResult { Completed, Abandoned };
 

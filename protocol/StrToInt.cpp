@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "toolkit/Exceptions.h"
+#include "toolkit/runtime/Exceptions.h"
 
 // Decisions where the accepted syntax leaves room:
 // - The sign comes before the base prefix, so "-0x10" and "-$10" are -16;

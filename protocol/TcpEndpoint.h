@@ -2,7 +2,7 @@
 // The interpreter's endpoint on top of the TCP component: every text goes to
 // the component's current client.
 #include "protocol/Endpoint.h"
-#include "toolkit/TcpComponent.h"
+#include "toolkit/net/TcpComponent.h"
 
 class TServerEndpoint : public TEndpoint {
  public:

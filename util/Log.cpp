@@ -3,8 +3,8 @@
 
 #include <ctime>
 
-#include "toolkit/Exceptions.h"
-#include "toolkit/FormatSettings.h"
+#include "toolkit/runtime/Exceptions.h"
+#include "toolkit/runtime/FormatSettings.h"
 #include "util/common.h"
 
 TTextFile F_DEBUG;

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "toolkit/StringList.h"
-#include "toolkit/TextFile.h"
+#include "toolkit/runtime/StringList.h"
+#include "toolkit/runtime/TextFile.h"
 
 // The one log file of the process.
 extern TTextFile F_DEBUG;

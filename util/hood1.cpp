@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "toolkit/TypInfo.h"
+#include "toolkit/runtime/TypInfo.h"
 #include "util/LogValue.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "widgets/Catalogue.h"
 
-#include "toolkit/ClassInfos.h"
-#include "toolkit/ClassRegistry.h"
+#include "toolkit/controls/ClassInfos.h"
+#include "toolkit/runtime/ClassRegistry.h"
 
 const std::vector<const TClassInfo*>& WidgetClasses() { return StartUpClasses(); }
 

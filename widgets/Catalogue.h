@@ -2,7 +2,7 @@
 // The creatable widget classes, registered by the main window's creation handler.
 #include <vector>
 
-#include "toolkit/TypInfo.h"
+#include "toolkit/runtime/TypInfo.h"
 
 // The twelve widget classes in registration order: TScrollBar, TGroupBox,
 // TComboBox, TListBox, TEdit, TMemo, TStaticText, TButton, TCheckBox,

@@ -9,11 +9,11 @@
 
 #include "app/Interpreter.h"
 #include "support/LogCapture.h"
-#include "toolkit/Application.h"
-#include "toolkit/ClassInfos.h"
-#include "toolkit/ClassRegistry.h"
-#include "toolkit/Exceptions.h"
-#include "toolkit/TcpComponent.h"
+#include "toolkit/controls/Application.h"
+#include "toolkit/controls/ClassInfos.h"
+#include "toolkit/runtime/ClassRegistry.h"
+#include "toolkit/runtime/Exceptions.h"
+#include "toolkit/net/TcpComponent.h"
 #include "widgets/Catalogue.h"
 
 namespace {

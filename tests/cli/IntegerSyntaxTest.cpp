@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "protocol/StrToInt.h"
-#include "toolkit/Exceptions.h"
+#include "toolkit/runtime/Exceptions.h"
 
 namespace tobrel::cli {
 namespace {

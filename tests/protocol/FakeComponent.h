@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/Component.h"
-#include "toolkit/StringList.h"
-#include "toolkit/TypInfo.h"
+#include "toolkit/runtime/Component.h"
+#include "toolkit/runtime/StringList.h"
+#include "toolkit/runtime/TypInfo.h"
 
 class TFakeFont : public TObject {
  public:

@@ -12,7 +12,7 @@
 
 #include "FakeComponent.h"
 #include "support/LogCapture.h"
-#include "toolkit/Exceptions.h"
+#include "toolkit/runtime/Exceptions.h"
 
 namespace {
 

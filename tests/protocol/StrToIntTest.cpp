@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "toolkit/Exceptions.h"
+#include "toolkit/runtime/Exceptions.h"
 
 namespace {
 

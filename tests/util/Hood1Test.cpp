@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/ClassInfos.h"
-#include "toolkit/Exceptions.h"
-#include "toolkit/StoredComponent.h"
+#include "toolkit/controls/ClassInfos.h"
+#include "toolkit/runtime/Exceptions.h"
+#include "toolkit/runtime/StoredComponent.h"
 #include "util/hood1.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "support/LogCapture.h"
-#include "toolkit/FormatSettings.h"
+#include "toolkit/runtime/FormatSettings.h"
 #include "util/common.h"
 
 namespace {

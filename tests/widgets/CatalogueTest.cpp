@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/ClassRegistry.h"
+#include "toolkit/runtime/ClassRegistry.h"
 #include "widgets/Catalogue.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/ClassInfos.h"
-#include "toolkit/Exceptions.h"
-#include "toolkit/TypInfo.h"
+#include "toolkit/controls/ClassInfos.h"
+#include "toolkit/runtime/Exceptions.h"
+#include "toolkit/runtime/TypInfo.h"
 #include "widgets/Registry.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Access groups, kind names and the set/get texts of a property.
 #include "Access.h"
 
-#include "toolkit/ClassInfos.h"
+#include "toolkit/controls/ClassInfos.h"
 
 namespace widgetdoc {
 

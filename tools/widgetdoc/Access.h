@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "toolkit/TypInfo.h"
+#include "toolkit/runtime/TypInfo.h"
 
 namespace widgetdoc {
 

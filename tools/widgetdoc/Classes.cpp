@@ -5,8 +5,8 @@
 #include <iostream>
 
 #include "Access.h"
-#include "toolkit/ClassInfos.h"
-#include "toolkit/ClassRegistry.h"
+#include "toolkit/controls/ClassInfos.h"
+#include "toolkit/runtime/ClassRegistry.h"
 #include "widgets/Catalogue.h"
 
 namespace widgetdoc {

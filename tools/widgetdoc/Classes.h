@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "toolkit/TypInfo.h"
+#include "toolkit/runtime/TypInfo.h"
 
 namespace widgetdoc {
 

@@ -12,8 +12,8 @@
 #include "Access.h"
 #include "Classes.h"
 #include "Documents.h"
-#include "toolkit/ClassInfos.h"
-#include "toolkit/ClassRegistry.h"
+#include "toolkit/controls/ClassInfos.h"
+#include "toolkit/runtime/ClassRegistry.h"
 #include "widgets/Catalogue.h"
 
 namespace widgetdoc {

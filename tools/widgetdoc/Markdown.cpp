@@ -15,9 +15,9 @@
 #include "Access.h"
 #include "Classes.h"
 #include "Pictures.h"
-#include "toolkit/ClassInfos.h"
-#include "toolkit/ClassRegistry.h"
-#include "toolkit/Graphics.h"
+#include "toolkit/controls/ClassInfos.h"
+#include "toolkit/runtime/ClassRegistry.h"
+#include "toolkit/controls/Graphics.h"
 #include "widgets/Catalogue.h"
 
 namespace widgetdoc {

@@ -1,0 +1,75 @@
+#pragma once
+// The fixture of the control tests (one file per *Controls.cpp and
+// ControlsTest.cpp for what every control shares): a shown form that records
+// the clicks of the controls placed on it, and the class lists.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QWidget>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ControlFixture.h"
+#include "toolkit/controls/ClassInfos.h"
+#include "toolkit/controls/Forms.h"
+#include "toolkit/controls/StdCtrls.h"
+
+
+inline const std::vector<std::string> kWidgetClasses{"TScrollBar", "TGroupBox",  "TComboBox", "TListBox",
+                                              "TEdit",      "TMemo",      "TStaticText", "TButton",
+                                              "TCheckBox",  "TToggleBox", "TRadioButton", "TLabel"};
+inline const std::vector<std::string> kAncestorClasses{
+    "TCustomScrollBar", "TWinControl",       "TControl",      "TCustomGroupBox", "TCustomComboBox",
+    "TCustomListBox",   "TCustomEdit",       "TCustomMemo",   "TCustomStaticText", "TCustomButton",
+    "TButtonControl",   "TCustomCheckBox",   "TCustomLabel",  "TGraphicControl"};
+
+template <class W>
+W* QtOf(TControl* control) {
+  auto* widget = qobject_cast<W*>(control->Widget());
+  EXPECT_NE(widget, nullptr) << control->ClassType().ClassName;
+  return widget;
+}
+
+class ControlsTest : public ApplicationFixture {
+ protected:
+  void SetUp() override {
+    ApplicationFixture::SetUp();
+    form_ = std::make_unique<TForm>(nullptr, ClassInfoOf("TForm1"));
+    form_->SetName("Form1");
+    form_->OnClick = [this](TControl* sender) { clicks_.push_back(sender->Name()); };
+    form_->Show();
+    QCoreApplication::processEvents();
+  }
+  void TearDown() override {
+    form_.reset();
+    ApplicationFixture::TearDown();
+  }
+
+  // A fresh control of the class, owned by the form, named but without parent or click handler.
+  TControl* Make(const std::string& cls, const std::string& name) {
+    auto* control = dynamic_cast<TControl*>(ClassInfoOf(cls).Create(form_.get()));
+    EXPECT_NE(control, nullptr) << cls;
+    control->SetName(name);
+    return control;
+  }
+  // As a created widget ends up: on the form, reporting clicks.
+  TControl* Place(const std::string& cls, const std::string& name) {
+    TControl* control = Make(cls, name);
+    control->SetParent(form_.get());
+    control->OnClick = form_->OnClick;
+    return control;
+  }
+
+  std::unique_ptr<TForm> form_;
+  std::vector<std::string> clicks_;
+};
+
+using Clicks = std::vector<std::string>;
+
+// The next widget that Tab reaches.
+inline QWidget* NextTab(QWidget* widget) {
+  QWidget* next = widget->nextInFocusChain();
+  while (next != widget && !(next->focusPolicy() & Qt::TabFocus)) next = next->nextInFocusChain();
+  return next;
+}

@@ -1,0 +1,122 @@
+#pragma once
+// TLTCPComponent: an event-driven TCP server on non-blocking IPv4 sockets,
+// driven by QSocketNotifier on the GUI thread. One read of a connection (at
+// most 262,144 bytes) is one OnReceive; a larger backlog arrives in further
+// events. Every outgoing text goes to the current client, the connection
+// accepted earliest among those still open, and arrives whole and in order:
+// what the system does not take at once waits in the connection's output
+// queue (at most 32 MiB; a text that does not fit is dropped whole) and is
+// written when the socket can take more. A peer that vanishes without closing
+// is found by TCP keepalive and a 60 s user time-out, and reported like any
+// other failed read or write.
+//
+// Every notifier activation is one event entry and runs the handlers through
+// Application->HandleEvent (directly when there is no application object).
+// Events raised by an operation the caller invoked (OnError from Listen,
+// SendMessage, GetMessage, Disconnect) are called directly, inside the
+// caller's entry.
+//
+// Lifetime: a connection that leaves the client list (closed by its peer, by
+// an error or by a forced disconnect) is closed at once but its TLSocket is
+// released only when no network event is running any more, so a handler can
+// use the TLSocket* it was given until it returns, even through nested event
+// loops. The component itself must not be destroyed from inside one of its
+// own events.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "toolkit/runtime/Component.h"
+#include "toolkit/net/OutputQueue.h"
+#include "toolkit/net/PeerPolicy.h"
+
+class TLTCPComponent;
+
+// One client connection (or the listening socket, which handlers never see).
+class TLSocket {
+ public:
+  ~TLSocket();
+  // Takes the text to fill; one recv of at most 262,144 bytes into it. Returns
+  // the bytes read; `text` is empty when nothing was read: the connection is
+  // not connected, the read would block, the peer closed (the connection is
+  // then closed) or the read failed (reported; the connection is closed unless
+  // the fault lies in the call itself).
+  int GetMessage(std::string& text);
+  // The peer's IPv4 address in dotted decimal.
+  const std::string& GetPeerAddress() const { return peerAddress_; }
+  bool Connected() const { return connected_; }
+  // Bytes of accepted texts the system has not taken yet.
+  std::size_t QueuedBytes() const { return output_.Size(); }
+  // The socket's descriptor; -1 once closed.
+  int Handle() const { return fd_; }
+
+ private:
+  friend class TLTCPComponent;
+  explicit TLSocket(TLTCPComponent& owner);
+  TLTCPComponent& owner_;
+  int fd_ = -1;
+  std::string peerAddress_;
+  bool connected_ = false;
+  TOutputQueue output_;      // what the system has not taken yet; emptied when the socket closes
+  bool canReceive_ = false;  // a readable notification has not been answered by a read yet
+  bool listed_ = false;      // in the client list (or the endpoint's listening socket)
+  int receiving_ = 0;        // its own receive events now running (nested loops)
+  bool readPaused_ = false;  // read notifier off until its receive event ends
+  struct Notifiers;
+  std::unique_ptr<Notifiers> notifiers_;
+};
+
+class TLTCPComponent : public TComponent {
+ public:
+  explicit TLTCPComponent(TComponent* owner);
+  // Closes every socket without raising events.
+  ~TLTCPComponent() override;
+  const TClassInfo& ClassType() const override;
+
+  uint16_t Port = 1500;
+  std::string Host = "localhost";
+  int Timeout = 0;
+  bool ReuseAddress = true;
+  // Who may connect; set before Listen.
+  TPeerPolicy Peers;
+
+  std::function<void(TLSocket*)> OnAccept;
+  std::function<void(TLSocket*)> OnReceive;
+  std::function<void(TLSocket*)> OnDisconnect;
+  std::function<void(const std::string& message, TLSocket*)> OnError;
+
+  // Takes a port (0 for an ephemeral one) and a dotted IPv4 address; listens
+  // there with a backlog of 5 after a forced disconnect if already listening.
+  // Returns true on success; on failure reports through OnError, leaves
+  // nothing open and returns false.
+  bool Listen(uint16_t port, const std::string& address);
+  // Takes a text; hands it to the current client: behind the texts already
+  // queued for it, or else written at once as far as the system takes it and
+  // the rest queued. Returns the text's length, or 0 when it was dropped
+  // whole: without a target, with a target that is closed, when it would
+  // take the target's queue past 32 MiB, or when the write failed; each is
+  // reported through OnError, and the endpoint keeps listening.
+  int SendMessage(const std::string& text);
+  // True while at least one client connection is connected.
+  bool Connected() const;
+  // Writes what the connections have queued for at most 2 seconds in all (the
+  // caller waits that long at most), then shuts down and closes every
+  // connection and the listening socket, no OnDisconnect; the endpoint is
+  // idle until the next Listen. A server has no gentler way, so `forced`
+  // changes nothing.
+  void Disconnect(bool forced = false);
+
+  bool Listening() const;
+  // The port the listening socket is bound to; 0 when not listening.
+  uint16_t BoundPort() const;
+  // Connections in the client list, closed ones awaiting removal included.
+  int ClientCount() const;
+  // The connection SendMessage writes to, or nullptr.
+  TLSocket* CurrentClient() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  friend class TLSocket;
+};

@@ -1,0 +1,107 @@
+#pragma once
+// Run-time information on published properties: descriptors, class entries
+// and the find/read/write operations that property access and the property
+// listing use. Names match with ASCII letters folded (a-z = A-Z), nothing else.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "toolkit/runtime/AsciiCase.h"
+#include "toolkit/runtime/Object.h"
+
+class TComponent;
+
+enum class TTypeKind {
+  tkUnknown, tkInteger, tkChar, tkEnumeration, tkFloat, tkSet, tkMethod,
+  tkSString, tkLString, tkAString, tkWString, tkVariant, tkArray, tkRecord,
+  tkInterface, tkClass, tkObject, tkWChar, tkBool, tkInt64, tkQWord,
+  tkDynArray, tkInterfaceRaw, tkProcVar, tkUString, tkUChar, tkHelper,
+  tkFile, tkClassRef, tkPointer
+};
+
+// A property value as it crosses the descriptor's read and write access:
+// ordinal kinds (integer, boolean, character, 64-bit) as a number; strings,
+// enumeration value names, set member lists and method type names as text;
+// class kind as the object held (nullptr for none).
+using TValue = std::variant<int64_t, std::string, TObject*>;
+
+// Where an ordinal property keeps its value: width and signedness. A write is
+// cut to it; a read gives it back sign- or zero-extended.
+enum class TOrdType { otSByte, otUByte, otSWord, otUWord, otSLong, otULong, otSQWord, otUQWord };
+// The storage of a property of that kind and type name: Byte, ShortInt,
+// SmallInt (TCursor, TTabOrder), Word (TScrollBarInc), Cardinal, LongInt (every
+// other integer type), Boolean and Char in a byte, Int64 and QWord whole.
+// Non-ordinal kinds get otSQWord, which cuts nothing.
+TOrdType OrdTypeOf(TTypeKind kind, std::string_view typeName);
+// Whether the toolkit has an integer type of that name (LongInt, Byte, TCursor, ...).
+bool IsIntegerTypeName(std::string_view typeName);
+struct TOrdRange {
+  int64_t Min, Max;
+};
+// The values that storage keeps unchanged.
+TOrdRange OrdRangeOf(TOrdType type);
+
+struct TPropInfo {
+  std::string Name;
+  std::string TypeName;
+  TTypeKind Kind = TTypeKind::tkUnknown;
+  std::string ValueClass;  // class kind only: the class of the value, e.g. "TStrings"
+  std::function<TValue(TComponent&)> Read;
+  std::function<void(TComponent&, const TValue&)> Write;  // empty when read-only
+  TOrdType OrdType = TOrdType::otSLong;  // ordinal kinds: what SetOrdProp cuts a value to
+  std::string Effect{};  // what writing it does on the window; empty where nobody said
+};
+
+struct TClassInfo;
+using TComponentFactory = std::function<TComponent*(TComponent* owner)>;
+
+struct TClassInfo {
+  std::string ClassName;
+  const TClassInfo* Parent = nullptr;  // nullptr only for TPersistent
+  bool IsControl = false;              // has a parent window, bounds and a click event
+  TComponentFactory Create;            // owner constructor; empty where the class has none
+  // The class's property table: every published property of the class and its
+  // ancestors, each name once.
+  std::vector<const TPropInfo*> Props;
+  // Folded name (UpperAscii) -> descriptor of Props; kept by AddProp. While it
+  // does not cover Props (descriptors pushed directly), FindOwnProp scans Props.
+  std::unordered_map<std::string, const TPropInfo*> PropIndex{};
+  // Appends a descriptor to the table and to the name index.
+  void AddProp(const TPropInfo* prop);
+  // Published by this class itself, tried first by GetPropInfo before the parent.
+  // `name` is compared whole, ASCII letters folded.
+  const TPropInfo* FindOwnProp(std::string_view name) const;
+  bool InheritsFrom(std::string_view className) const;  // itself or an ancestor
+};
+
+// Descriptor of the published property `name` of the instance's class, or its
+// ancestors' (own class first, then up the chain); nullptr when none matches.
+const TPropInfo* GetPropInfo(const TComponent& instance, std::string_view name);
+// The same lookup starting at a class entry.
+const TPropInfo* GetPropInfo(const TClassInfo& cls, std::string_view name);
+bool IsPublishedProp(const TComponent& instance, std::string_view name);
+// As GetPropInfo, but raises EPropertyError "Unknown property: \"<name>\"".
+const TPropInfo& FindPropInfo(const TComponent& instance, std::string_view name);
+
+using TTypeKinds = std::vector<TTypeKind>;  // empty = every kind
+// Descriptors of the class's table whose kind is in `kinds`; when `list` is
+// null only the count is returned. Sorted: by the bytes of the names, each
+// descriptor inserted before the first entry whose name is not smaller.
+int GetPropList(const TClassInfo& cls, const TTypeKinds& kinds, std::vector<const TPropInfo*>* list, bool sorted);
+
+int64_t GetOrdProp(TComponent& instance, const TPropInfo& prop);
+void SetOrdProp(TComponent& instance, const TPropInfo& prop, int64_t value);
+std::string GetStrProp(TComponent& instance, const TPropInfo& prop);
+void SetStrProp(TComponent& instance, const TPropInfo& prop, const std::string& value);
+TObject* GetObjectProp(TComponent& instance, const TPropInfo& prop);
+void SetObjectProp(TComponent& instance, const TPropInfo& prop, TObject* value);
+// The value rendered as text by its kind (listing rules); raises
+// EPropertyConvertError "Invalid Property Type: <type name>" for kinds that have no text.
+std::string GetPropValue(TComponent& instance, std::string_view name, bool preferStrings = true);
+// The same for a descriptor already found.
+std::string GetPropValue(TComponent& instance, const TPropInfo& prop, bool preferStrings = true);
