@@ -104,8 +104,9 @@ TEST_F(Backpressure, ClientThatNeverReadsGetsWholeTextsUpToTheBoundAndNothingEls
                   "CheckBox2\r\n"));
   ASSERT_TRUE(Ask(reader, reader, "create TLabel {Caption=" + kCaption + ",Left=20,Top=120,Visible=0}", "Label3\r\n"));
   ASSERT_TRUE(Ask(reader, reader, "get Label3 Caption", kLongReply));
-  ASSERT_TRUE(Ask(reader, reader, "create TLabel {Caption=" + kFillCaption + ",Left=20,Top=150,Visible=0}",
-                  "Label4\r\n"));
+  ASSERT_TRUE(reader.SendAsOneRead("create TLabel {Caption=" + kFillCaption + ",Left=20,Top=150,Visible=0}",
+                                   Server().Pid()));
+  ASSERT_TRUE(ExpectNext(reader, "Label4\r\n"));
 
   // From here on the reader reads nothing. Everything the other client asks
   // for is sent to the reader.

@@ -247,7 +247,8 @@ TEST_F(Fault, QuitWhileTheCurrentClientCannotTakeMore) {
   ASSERT_TRUE(reader.Connect(5s, 4096));
   ASSERT_TRUE(AwaitAfter(reader, kGreeting, {}));
   // Long replies, so that a few hundred fill the reader's 32 MiB queue.
-  ASSERT_TRUE(reader.SendAll("create TLabel {Caption=" + std::string(60000, 'x') + ",Left=10,Top=10,Visible=0}"));
+  ASSERT_TRUE(reader.SendAsOneRead("create TLabel {Caption=" + std::string(60000, 'x') + ",Left=10,Top=10,Visible=0}",
+                                   Server().Pid()));
   ASSERT_TRUE(AwaitAfter(reader, "Label1\r\n", {}));
   ASSERT_TRUE(other.Connect());
 

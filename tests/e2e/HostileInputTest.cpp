@@ -48,6 +48,13 @@ std::string Shortened(const std::string& message) {
   return message.size() > 200 ? message.substr(0, 200) + "..." : message;
 }
 
+// Sends a step's instruction, which may be longer than TCP delivers at once,
+// as one read of the server, and checks everything that comes back.
+::testing::AssertionResult ExchangeWhole(Client& client, pid_t server, const Step& step) {
+  if (auto sent = client.SendAsOneRead(step.instruction, server); !sent) return sent;
+  return ReceivesExactly(client, step.reply, 1500ms, 150ms);
+}
+
 // Failures name the case by its title.
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.title; }
 
@@ -114,13 +121,17 @@ TEST_P(HostileInput, CostsBoundedMemoryAndTheServerGoesOn) {
   const HostileCase& c = GetParam();
   Client client;
   ASSERT_TRUE(ConnectFirst(client));
-  for (const Step& step : c.setup) ASSERT_TRUE(Exchange(client, step.instruction, step.reply)) << step.reply;
-
   const pid_t pid = Server().Pid();
+  for (const Step& step : c.setup) {
+    ASSERT_TRUE(ExchangeWhole(client, pid, step)) << step.reply;
+    ASSERT_EQ(CountOf(Server().Messages(), "Received: " + step.instruction), 1u)
+        << "the server did not read " << step.instruction.size() << " bytes as one instruction";
+  }
+
   const std::size_t before = ResidentBytes(pid);
   ASSERT_TRUE(before > 0 && ResetPeakResident(pid)) << "cannot read or reset the server's resident set";
 
-  EXPECT_TRUE(Exchange(client, c.hostile.instruction, c.hostile.reply));
+  EXPECT_TRUE(ExchangeWhole(client, pid, c.hostile));
   if (!c.errorBox.empty()) {
     EXPECT_TRUE(ErrorBoxShown(c.errorBox));
   }

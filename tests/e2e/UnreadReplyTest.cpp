@@ -44,7 +44,7 @@ TEST_F(UnreadReply, QueueIsBoundedAndTheClientIsDroppedAfterAMinute) {
   Peer reader;
   ASSERT_TRUE(reader.Connect(5s, 4096));
   ASSERT_TRUE(ExpectNext(reader, kGreeting));
-  ASSERT_TRUE(reader.SendAll("create TLabel {" + kCaptionItem + ",Left=10,Top=10,Visible=0}"));
+  ASSERT_TRUE(reader.SendAsOneRead("create TLabel {" + kCaptionItem + ",Left=10,Top=10,Visible=0}", Server().Pid()));
   ASSERT_TRUE(ExpectNext(reader, "Label1\r\n"));
   // From here on the reader reads nothing; the other client's replies go to it.
   Peer other;

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "harness/OneRead.h"
 #include "harness/Printable.h"
 
 namespace e2e {
@@ -76,6 +77,10 @@ Client::~Client() { Close(); }
     return ::testing::AssertionFailure() << "send: " << SystemError();
   }
   return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult Client::SendAsOneRead(std::string_view bytes, pid_t server) {
+  return e2e::SendAsOneRead(fd_, server, bytes);
 }
 
 void Client::Close() {

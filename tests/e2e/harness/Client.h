@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -25,6 +27,9 @@ class Client {
 
   ::testing::AssertionResult Connect(std::chrono::milliseconds timeout = 5s);
   ::testing::AssertionResult Send(std::string_view bytes);
+  // Sends an instruction that the server must read whole, however long: the
+  // server (its process id) is stopped while it is written (OneRead.h).
+  ::testing::AssertionResult SendAsOneRead(std::string_view bytes, pid_t server);
   void Close();
 
   // Exactly these bytes arrive next (more may follow and stay buffered).

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "harness/LogLines.h"
+#include "harness/OneRead.h"
 
 namespace e2e {
 
@@ -93,6 +94,10 @@ Peer::~Peer() {
     return ::testing::AssertionFailure() << "send: " << SystemError(errno);
   }
   return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult Peer::SendAsOneRead(std::string_view bytes, pid_t server) {
+  return e2e::SendAsOneRead(fd_, server, bytes);
 }
 
 std::size_t Peer::ReadSome(std::chrono::milliseconds wait) {

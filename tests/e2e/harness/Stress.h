@@ -39,6 +39,9 @@ class Peer {
   ::testing::AssertionResult Connect(std::chrono::milliseconds timeout = 5s, int receiveBuffer = 0);
   // Writes every byte (one send call when the system takes it all).
   ::testing::AssertionResult SendAll(std::string_view bytes, std::chrono::milliseconds timeout = 10s);
+  // Sends an instruction that the server must read whole, however long: the
+  // server (its process id) is stopped while it is written (OneRead.h).
+  ::testing::AssertionResult SendAsOneRead(std::string_view bytes, pid_t server);
   // Waits at most `wait` for data, then appends what is there to Buffer().
   // Returns the number of bytes appended; notes the end of the connection.
   std::size_t ReadSome(std::chrono::milliseconds wait);
