@@ -27,8 +27,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The repository this test was built from (the compiler is given absolute paths).
-const fs::path kSourceDir = fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
+// The repository this test was built from (the build says where; __FILE__
+// may be relative, e.g. when a compiler cache rewrites paths).
+const fs::path kSourceDir = TOBREL_SOURCE_DIR;
 
 std::string ReadWhole(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
