@@ -41,10 +41,10 @@ struct TTarget {
   TSamples samples;
   long mismatches = 0;
   std::string firstMismatch;
-  TCpuMeter cpuMeter;
-  TSamples cpu;  // nanoseconds per instruction, by kind
+  TCpuMeter cpuMeter{};
+  TSamples cpu{};  // nanoseconds per instruction, by kind
   long long lastCpu = -1;
-  std::string pendingKind;  // the recorded instruction whose CPU time is still open
+  std::string pendingKind{};  // the recorded instruction whose CPU time is still open
 };
 
 // Closes the CPU time of the instruction sent last, reading the meter now.

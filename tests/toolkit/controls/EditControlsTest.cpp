@@ -207,7 +207,9 @@ TEST_F(ControlsTest, AutoSelectSelectsTheTextWhenTabGivesTheFocus) {
       elsewhere->Widget()->setFocus();
       c.control->Widget()->setFocus(Qt::TabFocusReason);
       EXPECT_EQ(c.field->selectedText(), autoSelect ? "hello" : "") << autoSelect;
-      if (!autoSelect) EXPECT_EQ(c.field->cursorPosition(), 2) << "the cursor stays";
+      if (!autoSelect) {
+        EXPECT_EQ(c.field->cursorPosition(), 2) << "the cursor stays";
+      }
     }
   }
 }
