@@ -151,18 +151,16 @@ TEST(PropertyListing, AppendsWithoutClearingOrSorting) {
                                                      "[Property] Width: LongInt = 0"}));
 }
 
-TEST(PropertyListing, ATableThatChangedIsSortedAfresh) {
+TEST(PropertyListing, ATableIsInOrderAsItIsBuilt) {
   using Lines = std::vector<std::string>;
-  TStoredClass cls("TChanging");
-  TPropInfo& beta = cls.Add("Beta", "LongInt", TTypeKind::tkInteger);
+  TStoredClass cls("TGrowing");
+  cls.Add("Beta", "LongInt", TTypeKind::tkInteger);
   cls.Add("Alpha", "LongInt", TTypeKind::tkInteger);
   TStoredComponent component(cls.Info);
   EXPECT_EQ(Listing(component), (Lines{"[Property] Alpha: LongInt = 0", "[Property] Beta: LongInt = 0"}));
-  beta.Name = "Aardvark";
-  EXPECT_EQ(Listing(component), (Lines{"[Property] Aardvark: LongInt = 0", "[Property] Alpha: LongInt = 0"}));
   cls.Add("Aa", "LongInt", TTypeKind::tkInteger);
-  EXPECT_EQ(Listing(component), (Lines{"[Property] Aa: LongInt = 0", "[Property] Aardvark: LongInt = 0",
-                                       "[Property] Alpha: LongInt = 0"}));
+  EXPECT_EQ(Listing(component), (Lines{"[Property] Aa: LongInt = 0", "[Property] Alpha: LongInt = 0",
+                                       "[Property] Beta: LongInt = 0"}));
   // A class entry made where an earlier one was, with other properties.
   for (const auto& [first, second] : {std::pair{"Zoo", "Yak"}, std::pair{"Ant", "Bee"}}) {
     TStoredClass slot("TSlot");

@@ -45,6 +45,11 @@ TClassDecl TButton::Declaration() {
       .Parent = "TCustomButton",
       .IsControl = true,
       .Registered = true,
+      .Description = {
+          .Widget = "push button",
+          .NameShown = "as its `Caption`",
+          .Click = "`click Button1` when it is pressed",
+      },
       .Create = Make<TButton>(),
       .Props = Join(c.Widget(), {
           c.AutoSize, c.Color, c.Enabled, c.ParentFont, c.ParentShowHint, c.TabOrder, c.TabStop, c.Caption, c.Action,
@@ -132,6 +137,11 @@ TClassDecl TCheckBox::Declaration() {
       .Parent = "TCustomCheckBox",
       .IsControl = true,
       .Registered = true,
+      .Description = {
+          .Widget = "check box",
+          .NameShown = "as its `Caption`",
+          .Click = "`click CheckBox1` on every change of `Checked`, by the user or by a `set`; one per change",
+      },
       .Create = Make<TCheckBox>(),
       .Props = Join(c.Widget(), {
           k.AllowGrayed, c.AutoSize, k.Checked, c.Color, c.Enabled, c.ParentColor, c.ParentFont, c.ParentShowHint,
@@ -192,6 +202,11 @@ TClassDecl TToggleBox::Declaration() {
       .Parent = "TCustomCheckBox",
       .IsControl = true,
       .Registered = true,
+      .Description = {
+          .Widget = "toggle button, which stays down when pressed",
+          .NameShown = "as its `Caption`",
+          .Click = "`click ToggleBox1` on every change of `Checked`, by the user or by a `set`; one per change",
+      },
       .Create = Make<TToggleBox>(),
       .Props = Join(c.Widget(), {
           k.AllowGrayed.Does(kept::TwoStates), c.AutoSize, k.Checked, c.Color, c.Enabled, c.ParentFont,
@@ -236,6 +251,11 @@ TClassDecl TRadioButton::Declaration() {
       .Parent = "TCustomCheckBox",
       .IsControl = true,
       .Registered = true,
+      .Description = {
+          .Widget = "radio button; the radio buttons on the window exclude each other",
+          .NameShown = "as its `Caption`",
+          .Click = "`click RadioButton1` when it becomes checked, by the user or by a `set`; never when it becomes unchecked",
+      },
       .Create = Make<TRadioButton>(),
       .Props = Join(c.Widget(), {
           c.AutoSize, k.Checked.Does("checks; becoming checked notifies"), c.Color, c.Enabled, c.ParentColor,

@@ -43,6 +43,10 @@ std::vector<std::string> DeclarationFaults(const std::vector<TClassDecl>& decls,
       faults.push_back(cls + ": parent " + std::string(decl.Parent) + " is no class");
     if (decl.Registered && (!decl.Create || !decl.IsControl))
       faults.push_back(cls + ": registered, but no control with an owner constructor");
+    const TClassDescription& text = decl.Description;
+    if (decl.Registered && (text.Widget.empty() || text.NameShown.empty() || text.Click.empty()))
+      faults.push_back(cls + ": registered, but its description does not say what it is, where it shows its name "
+                             "and when it notifies clicks");
     std::set<std::string> own;
     for (const TPropRow& row : decl.Props) {
       const std::string name = cls + "." + std::string(row.Name);
@@ -89,7 +93,9 @@ class TClassCatalogue {
     for (const TClassDecl& decl : decls) records_[std::string(decl.Name)].Info.ClassName = std::string(decl.Name);
     for (const TClassDecl& decl : decls) {
       Build(decl);
-      if (decl.Registered) startUp_.push_back(&records_.at(std::string(decl.Name)).Info);
+      const TClassInfo* info = &records_.at(std::string(decl.Name)).Info;
+      all_.push_back(info);
+      if (decl.Registered) startUp_.push_back(info);
     }
   }
 
@@ -99,6 +105,7 @@ class TClassCatalogue {
   }
 
   const std::vector<const TClassInfo*>& StartUp() const { return startUp_; }
+  const std::vector<const TClassInfo*>& All() const { return all_; }
 
  private:
   void Build(const TClassDecl& decl) {
@@ -107,6 +114,7 @@ class TClassCatalogue {
     info.Parent = decl.Parent.empty() ? nullptr : Find(decl.Parent);
     info.IsControl = decl.IsControl;
     info.Create = decl.Create;
+    info.Description = decl.Description;
     for (const TPropRow& row : decl.Props) {
       TPropInfo& prop = record.Descriptors.emplace_back();
       prop.Name = std::string(row.Name);
@@ -133,6 +141,7 @@ class TClassCatalogue {
   // std::map keeps the entries in place while later ones are added.
   std::map<std::string, TClassRecord, std::less<>> records_;
   std::vector<const TClassInfo*> startUp_;
+  std::vector<const TClassInfo*> all_;
 };
 
 const TClassCatalogue& Catalogue() {
@@ -151,6 +160,8 @@ const TClassInfo& ClassInfoOf(std::string_view className) {
 }
 
 const std::vector<const TClassInfo*>& StartUpClasses() { return Catalogue().StartUp(); }
+
+const std::vector<const TClassInfo*>& CatalogueClasses() { return Catalogue().All(); }
 
 bool HoldsStringList(const TPropInfo& prop) {
   if (prop.Kind != TTypeKind::tkClass) return false;

@@ -18,6 +18,8 @@ const TClassInfo* FindClassInfo(std::string_view className);
 // (TStrings, or a catalogue class deriving from it): the properties reached
 // through Name.CommaText.
 bool HoldsStringList(const TPropInfo& prop);
+// Every class entry, in the order of the declarations.
+const std::vector<const TClassInfo*>& CatalogueClasses();
 // The classes whose declaration says the main window registers them at
 // start-up, in the order of the declarations.
 const std::vector<const TClassInfo*>& StartUpClasses();

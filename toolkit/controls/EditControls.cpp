@@ -150,6 +150,11 @@ TClassDecl TEdit::Declaration() {
       .Parent = "TCustomEdit",
       .IsControl = true,
       .Registered = true,
+      .Description = {
+          .Widget = "one-line edit field",
+          .NameShown = "as its `Text`",
+          .Click = "`click Edit1` on a mouse click on it",
+      },
       .Create = Make<TEdit>(),
       .Props = Join(c.Widget(), {
           c.AutoSize.Does("height to the font"), c.Color, c.Enabled, c.ParentFont, c.ParentShowHint, c.TabOrder,
@@ -242,6 +247,12 @@ TClassDecl TMemo::Declaration() {
       .Parent = "TCustomMemo",
       .IsControl = true,
       .Registered = true,
+      .Description = {
+          .Widget = "multi-line edit field",
+          .NameShown = "as the only line of its `Lines`",
+          .Click = "`click Memo1 SELECTION`, SELECTION being the selected text (empty when none; it may hold line breaks), "
+                   "on a mouse click on it",
+      },
       .Create = Make<TMemo>(),
       .Props = Join(c.Widget(), {
           c.Color, c.Enabled, c.ParentFont, c.ParentShowHint, c.TabOrder, c.TabStop, c.Font, c.PopupMenu,

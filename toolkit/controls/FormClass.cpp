@@ -32,6 +32,7 @@ std::vector<TClassDecl> FormClassDecls() {
       .Name = "TForm1",
       .Parent = "TForm",
       .IsControl = true,
+      .Description = {.Widget = "the main window"},
       .Props = Join(WindowRows(c.AncestorControl()), {
           c.AutoSize.Does(kept::NoContentSize), c.ClientHeight.Does("sizes the window"),
           c.ClientWidth.Does("sizes the window"), c.Color, c.DockSite, c.Enabled, c.ShowHint,

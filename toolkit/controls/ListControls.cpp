@@ -152,6 +152,13 @@ TClassDecl TListBox::Declaration() {
       .Parent = "TCustomListBox",
       .IsControl = true,
       .Registered = true,
+      .Description = {
+          .Widget = "list of entries",
+          .NameShown = "nowhere that can be seen",
+          .Click = "`click ListBox1 INDEX`, INDEX being the selected entry from 0 (`-1` for none), when the user changes "
+                   "the selection (mouse or keyboard) while `ClickOnSelChange` is 1 (the default), and on a mouse click "
+                   "that leaves it unchanged; a `set` of `ItemIndex` notifies nobody",
+      },
       .Create = Make<TListBox>(),
       .Props = Join(c.Widget(), {
           c.Color, c.Enabled, c.ParentFont, c.ParentShowHint, c.TabOrder, c.TabStop, c.Font, c.PopupMenu,
@@ -293,6 +300,12 @@ TClassDecl TComboBox::Declaration() {
       .Parent = "TCustomComboBox",
       .IsControl = true,
       .Registered = true,
+      .Description = {
+          .Widget = "edit field with a drop-down list",
+          .NameShown = "as its `Text`",
+          .Click = "`click ComboBox1 TEXT`, TEXT being its current text, on a click on its edit field or its arrow and when "
+                   "the user chooses an entry of its list",
+      },
       .Create = Make<TComboBox>(),
       .Props = Join(c.Widget(), {
           c.AutoSize.Does("height to the font"), c.Color, c.Enabled, c.ParentFont, c.ParentShowHint, c.TabOrder,

@@ -78,6 +78,7 @@ struct TClassDecl {
   std::string_view Parent;                 // empty for the root, TPersistent
   bool IsControl = false;                  // a parent window, bounds and a click event
   bool Registered = false;                 // one of the classes the main window registers at start-up
+  TClassDescription Description{};         // every registered class says what it is (widgets.md, widgets.json)
   TComponentFactory Create{};              // empty where nothing may construct it by name
   std::vector<TPropRow> Props{};           // every published property but the events, own and inherited
   std::vector<std::string_view> Events{};  // the published events; their types come from EventTypeName

@@ -75,6 +75,11 @@ TClassDecl TLabel::Declaration() {
       .Parent = "TCustomLabel",
       .IsControl = true,
       .Registered = true,
+      .Description = {
+          .Widget = "label, drawn on the window without a window of its own",
+          .NameShown = "as its `Caption`",
+          .Click = "`click Label1` on a mouse click on it",
+      },
       .Create = Make<TLabel>(),
       .Props = Join(c.Widget(), {
           c.AutoSize, c.Color.Does("the background colour while Transparent is 0"), c.Enabled, c.ParentColor,
@@ -161,6 +166,11 @@ TClassDecl TStaticText::Declaration() {
       .Parent = "TCustomStaticText",
       .IsControl = true,
       .Registered = true,
+      .Description = {
+          .Widget = "static text in a window of its own",
+          .NameShown = "as its `Caption`",
+          .Click = "`click StaticText1` on a mouse click on it",
+      },
       .Create = Make<TStaticText>(),
       .Props = Join(c.Widget(), {
           c.AutoSize, c.Color.Does("the background colour while Transparent is 0"), c.ParentColor, c.ParentFont,
@@ -219,6 +229,11 @@ TClassDecl TGroupBox::Declaration() {
       .Parent = "TCustomGroupBox",
       .IsControl = true,
       .Registered = true,
+      .Description = {
+          .Widget = "framed group with a caption",
+          .NameShown = "as its `Caption`",
+          .Click = "`click GroupBox1` on a mouse click on it",
+      },
       .Create = Make<TGroupBox>(),
       .Props = Join(c.Widget(), {
           c.AutoSize.Does(kept::NoContentSize), c.ClientHeight, c.ClientWidth, c.Color, c.DockSite, c.Enabled,
@@ -260,6 +275,11 @@ TClassDecl TScrollBar::Declaration() {
       .Parent = "TCustomScrollBar",
       .IsControl = true,
       .Registered = true,
+      .Description = {
+          .Widget = "scroll bar",
+          .NameShown = "nowhere (a scroll bar has no text)",
+          .Click = "`click ScrollBar1` on a mouse click on the bar (it publishes no `OnClick`, and notifies all the same)",
+      },
       .Create = Make<TScrollBar>(),
       .Props = Join(c.Widget(), {
           c.Enabled, c.ParentShowHint, c.TabOrder, c.TabStop, c.PopupMenu,

@@ -113,6 +113,10 @@ TOrdRange OrdRangeOf(TOrdType type) {
 void TClassInfo::AddProp(const TPropInfo* prop) {
   Props.push_back(prop);
   PropIndex.emplace(UpperAscii(prop->Name), prop);
+  // Before the first entry whose name is not smaller, as GetPropList sorts.
+  const auto place = std::lower_bound(SortedProps.begin(), SortedProps.end(), prop->Name,
+                                      [](const TPropInfo* entry, const std::string& name) { return entry->Name < name; });
+  SortedProps.insert(place, prop);
 }
 
 const TPropInfo* TClassInfo::FindOwnProp(std::string_view name) const {

@@ -57,6 +57,15 @@ struct TPropInfo {
   std::string Effect{};  // what writing it does on the window; empty where nobody said
 };
 
+// What the documents say of a class a client works with: what the widget is,
+// where a new one shows its name, and when it notifies clicks. Empty where
+// nobody said (the ancestor classes).
+struct TClassDescription {
+  std::string_view Widget{};     // "push button"
+  std::string_view NameShown{};  // "as its `Caption`", or "nowhere ..."
+  std::string_view Click{};      // the click notification and when it comes
+};
+
 struct TClassInfo;
 using TComponentFactory = std::function<TComponent*(TComponent* owner)>;
 
@@ -71,7 +80,12 @@ struct TClassInfo {
   // Folded name (UpperAscii) -> descriptor of Props; kept by AddProp. While it
   // does not cover Props (descriptors pushed directly), FindOwnProp scans Props.
   std::unordered_map<std::string, const TPropInfo*> PropIndex{};
-  // Appends a descriptor to the table and to the name index.
+  // The table in the listing's order (the sorted order of GetPropList), kept
+  // by AddProp: worked out once, as the class entry is built.
+  std::vector<const TPropInfo*> SortedProps{};
+  TClassDescription Description{};
+  // Appends a descriptor to the table and to the name index, and places it in
+  // the sorted view.
   void AddProp(const TPropInfo* prop);
   // Published by this class itself, tried first by GetPropInfo before the parent.
   // `name` is compared whole, ASCII letters folded.

@@ -74,7 +74,7 @@ void ClassObject(std::ostream& out, const TClassInfo& cls, std::string_view addr
   out << "      \"parents\": [";
   for (const TClassInfo* c = cls.Parent; c; c = c->Parent) out << (c == cls.Parent ? "" : ", ") << Quoted(c->ClassName);
   out << "],\n";
-  const auto props = SortedProps(cls);
+  const auto& props = cls.SortedProps;
   out << "      \"properties\": [";
   for (std::size_t i = 0; i < props.size(); ++i) out << (i ? "," : "") << "\n        " << PropertyLine(*props[i]);
   out << (props.empty() ? "]\n" : "\n      ]\n");
@@ -84,16 +84,16 @@ void ClassObject(std::ostream& out, const TClassInfo& cls, std::string_view addr
 }  // namespace
 
 int WriteJson(std::ostream& out) {
-  if (!EveryWidgetHasANote() || !EveryWritablePropertyHasAnEffect()) return 1;
+  if (!EveryWidgetHasADescription() || !EveryWritablePropertyHasAnEffect()) return 1;
   RegisterWidgetClasses();
   const auto& widgets = WidgetClasses();
   out << "{\n  \"format\": 1,\n  \"classes\": [\n";
   for (const TClassInfo* cls : widgets) {
-    ClassObject(out, *cls, {}, true, Notes().at(cls->ClassName).Widget);
+    ClassObject(out, *cls, {}, true, cls->Description.Widget);
     out << ",\n";
   }
-  ClassObject(out, ClassInfoOf("TForm1"), "Form1", false, kForm1Widget);
-  // The ancestors the registry knows besides the twelve; the controls among
+  ClassObject(out, ClassInfoOf("TForm1"), "Form1", false, ClassInfoOf("TForm1").Description.Widget);
+  // The ancestors the registry knows besides the widget classes; the controls among
   // them make a plain control on `create`, the three bases are refused.
   for (const TClassInfo* cls : RegisteredClasses()) {
     if (std::find(widgets.begin(), widgets.end(), cls) != widgets.end()) continue;

@@ -148,7 +148,7 @@ void OnTheWindow(std::ostream& out) {
 
 int WriteMarkdown(std::ostream& out) {
   const auto& widgets = WidgetClasses();
-  if (!EveryWidgetHasANote() || !EveryWritablePropertyHasAnEffect()) return 1;
+  if (!EveryWidgetHasADescription() || !EveryWritablePropertyHasAnEffect()) return 1;
   RegisterWidgetClasses();
   const auto& registered = RegisteredClasses();
 
@@ -185,7 +185,7 @@ int WriteMarkdown(std::ostream& out) {
   out << "## Classes at a glance\n\n"
          "| Class | Widget | Properties | A new one shows its name |\n|---|---|---|---|\n";
   for (const TClassInfo* cls : widgets) {
-    const ClassNote& note = Notes().at(cls->ClassName);
+    const TClassDescription& note = cls->Description;
     out << "| [" << Code(cls->ClassName) << "](" << Anchor(cls->ClassName) << ") | " << note.Widget << " | "
         << cls->Props.size() << " | " << note.NameShown << " |\n";
   }
@@ -194,7 +194,7 @@ int WriteMarkdown(std::ostream& out) {
 
   // The properties that every widget class has.
   std::vector<std::string> shared;
-  for (const TPropInfo* prop : SortedProps(*widgets.front())) {
+  for (const TPropInfo* prop : widgets.front()->SortedProps) {
     const bool everywhere = std::all_of(widgets.begin(), widgets.end(), [&](const TClassInfo* cls) {
       return std::any_of(cls->Props.begin(), cls->Props.end(), [&](const TPropInfo* p) { return p->Name == prop->Name; });
     });
@@ -206,8 +206,8 @@ int WriteMarkdown(std::ostream& out) {
          "area (320 by 240).\n\n";
 
   for (const TClassInfo* cls : widgets) {
-    const ClassNote& note = Notes().at(cls->ClassName);
-    const auto props = SortedProps(*cls);
+    const TClassDescription& note = cls->Description;
+    const auto& props = cls->SortedProps;
     out << "## " << cls->ClassName << "\n\n";
     std::optional<Picture> picture;
     if (FindPicture(cls->ClassName, picture) != 0) return 1;
@@ -223,7 +223,7 @@ int WriteMarkdown(std::ostream& out) {
   }
 
   const TClassInfo& form = ClassInfoOf("TForm1");
-  const auto formProps = SortedProps(form);
+  const auto& formProps = form.SortedProps;
   out << "## The main window Form1\n\n"
          "The window itself, of class `TForm1`, addressed by the widget token `Form1`\n"
          "(exactly so) in `set` and `get`. It cannot be created or destroyed, and its\n"
@@ -240,15 +240,17 @@ int WriteMarkdown(std::ostream& out) {
     (cls->IsControl && cls->Create ? creatable : refused).push_back(cls);
   }
   out << "## Ancestor classes\n\n"
-         "Registering the twelve classes makes their ancestors known as well. These\n"
+         "Registering the "
+      << CountWord(widgets.size())
+      << " classes makes their ancestors known as well. These\n"
          "can be named in `create` too, and make a plain control without a look of its\n"
          "own:";
   for (std::size_t i = 0; i < creatable.size(); ++i) out << (i ? ", " : " ") << Code(creatable[i]->ClassName);
   out << ".\n\n";
   if (!creatable.empty()) {
-    const auto props = SortedProps(*creatable.front());
+    const auto& props = creatable.front()->SortedProps;
     const bool same = std::all_of(creatable.begin(), creatable.end(), [&](const TClassInfo* cls) {
-      auto others = SortedProps(*cls);
+      const auto& others = cls->SortedProps;
       return others.size() == props.size() &&
              std::equal(others.begin(), others.end(), props.begin(),
                         [](const TPropInfo* a, const TPropInfo* b) { return a->Name == b->Name; });

@@ -1,9 +1,9 @@
 // widgetdoc: writes docs/widgets.md, the reference of every class a client can
 // name and of the main window Form1, and docs/widgets.json, the same for
 // client programs, from the server's own widget catalogue (the class entries,
-// their property tables and the class registry). Nothing of the tables is
-// written down twice: only the short descriptions in Classes.cpp are prose of
-// this program, and it refuses to run when a class lacks one.
+// their property tables, their descriptions and the class registry). Nothing
+// of a class is written down here: it all comes from the class's declaration,
+// and widgetdoc refuses to run when a widget class lacks its description.
 //
 //   widgetdoc [--json]                prints the document (Markdown, or JSON)
 //   widgetdoc [--json] --check FILE   exit status 0 when FILE is what it would

@@ -74,9 +74,23 @@ TEST(Declarations, EveryKindOfFaultIsFound) {
        "TThing: parent TCustomThing is no class\n"},
       {"a class twice", WithClass({.Name = "tbutton", .Parent = "TControl"}), {}, "class tbutton declared twice\n"},
       {"registered without an owner constructor",
-       WithClass({.Name = "TThing", .Parent = "TControl", .IsControl = true, .Registered = true}),
+       WithClass({.Name = "TThing",
+                  .Parent = "TControl",
+                  .IsControl = true,
+                  .Registered = true,
+                  .Description = {.Widget = "thing", .NameShown = "nowhere", .Click = "never"}}),
        {},
        "TThing: registered, but no control with an owner constructor\n"},
+      {"registered without saying when it notifies clicks",
+       WithClass({.Name = "TThing",
+                  .Parent = "TControl",
+                  .IsControl = true,
+                  .Registered = true,
+                  .Description = {.Widget = "thing", .NameShown = "nowhere"},
+                  .Create = [](TComponent*) -> TComponent* { return nullptr; }}),
+       {},
+       "TThing: registered, but its description does not say what it is, where it shows its name and when it "
+       "notifies clicks\n"},
   };
   for (const Case& t : cases) EXPECT_EQ(Joined(DeclarationFaults(t.decls, t.keys)), t.fault) << t.what;
 }

@@ -128,6 +128,19 @@ TEST(PropertyList, EqualNamesLandBeforeTheEarlierOne) {
   EXPECT_EQ(list[2], &first);
 }
 
+// The view the class entry keeps as it is built is the sorted list.
+TEST(PropertyList, TheSortedViewOfEveryEntryIsTheSortedList) {
+  TStoredClass twins("TTwins");
+  for (const char* name : {"Same", "b", "Same", "B", "a"}) twins.Add(name, "LongInt", TTypeKind::tkInteger);
+  std::vector<const TClassInfo*> classes = CatalogueClasses();
+  classes.push_back(&twins.Info);
+  for (const TClassInfo* cls : classes) {
+    std::vector<const TPropInfo*> list;
+    GetPropList(*cls, {}, &list, true);
+    EXPECT_EQ(cls->SortedProps, list) << cls->ClassName;
+  }
+}
+
 TEST(PropertyList, CatalogueTablesSortAsTheirNamesDo) {
   for (const char* name : {"TScrollBar", "TGroupBox", "TComboBox", "TListBox", "TEdit", "TMemo", "TStaticText", "TButton",
                            "TCheckBox", "TToggleBox", "TRadioButton", "TLabel", "TForm1", "TWinControl"}) {
