@@ -22,11 +22,17 @@ TApplication::TApplication() : exeName_(ReadExePath()), presenter_(std::make_uni
   std::string file = ExeFileName();
   auto dot = file.rfind('.');
   title_ = (dot == std::string::npos || dot == 0) ? file : file.substr(0, dot);
-  if (!Application) Application = this;
+  if (!Application) {
+    Application = this;
+    SetEventEntryHook([this](const TEventEntry& entry) { HandleEvent(entry); });
+  }
 }
 
 TApplication::~TApplication() {
-  if (Application == this) Application = nullptr;
+  if (Application == this) {
+    SetEventEntryHook({});
+    Application = nullptr;
+  }
 }
 
 std::string TApplication::ExeFileName() const {
@@ -64,10 +70,3 @@ std::string TApplication::ErrorBoxText(const std::string& message) {
 void TApplication::ShowException(const Exception& e) { presenter_->Show(title_, ErrorBoxText(e.Message())); }
 
 void TApplication::SetPresenter(std::unique_ptr<TErrorPresenter> presenter) { presenter_ = std::move(presenter); }
-
-void RunEventEntry(const std::function<void()>& entry) {
-  if (Application)
-    Application->HandleEvent(entry);
-  else
-    entry();
-}

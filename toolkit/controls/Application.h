@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "toolkit/runtime/EventEntry.h"
+
 class Exception;
 
 // Shows the error box. The real one is a non-blocking application-modal
@@ -50,10 +52,6 @@ class TApplication {
 };
 
 // The process's application object, created by the main program before the
-// main window (and by test fixtures).
+// main window (and by test fixtures). While it lives, its HandleEvent is the
+// catch point that RunEventEntry (toolkit/runtime/EventEntry.h) runs entries through.
 extern TApplication* Application;
-
-// Runs one event entry through the application's catch point
-// (Application->HandleEvent), or directly when the process has no
-// application object (a tool, a test without one).
-void RunEventEntry(const std::function<void()>& entry);

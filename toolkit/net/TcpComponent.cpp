@@ -17,8 +17,8 @@
 #include <list>
 #include <vector>
 
-#include "toolkit/controls/Application.h"
 #include "toolkit/net/SocketError.h"
+#include "toolkit/runtime/EventEntry.h"
 #include "toolkit/runtime/TypInfo.h"
 
 namespace {
