@@ -3,26 +3,36 @@
 #include <string>
 
 void SplitInstruction(std::string_view text, TStringList& list) {
-  list.Clear();
-  std::string token;
+  std::vector<std::string>& tokens = list.Items();
+  tokens.clear();
+  tokens.reserve(3);
+  // Tokens are taken from the text in runs between braces and blanks: a
+  // token without braces is copied once, at its size.
+  std::string token;  // the runs so far of a token that braces cut up
+  size_t runStart = 0;
   bool quoted = false;
   bool braced = false;
-  for (char c : text) {
+  for (size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
     if (c == '"') {
       // Quotes protect spaces and stay in the token.
-      token += c;
       quoted = !quoted;
-    } else if (c == '{') {
+    } else if (c == '{' || c == '}') {
       // Braces protect spaces and vanish; they do not nest, even between quotes.
-      braced = true;
-    } else if (c == '}') {
-      braced = false;
+      token.append(text.substr(runStart, at - runStart));
+      runStart = at + 1;
+      braced = c == '{';
     } else if (c == ' ' && !quoted && !braced) {
-      list.Add(std::move(token));
-      token.clear();
-    } else {
-      token += c;
+      if (token.empty()) {
+        tokens.emplace_back(text.substr(runStart, at - runStart));
+      } else {
+        token.append(text.substr(runStart, at - runStart));
+        tokens.push_back(std::move(token));
+        token = std::string();
+      }
+      runStart = at + 1;
     }
   }
-  list.Add(std::move(token));
+  token.append(text.substr(runStart));
+  tokens.push_back(std::move(token));
 }

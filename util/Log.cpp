@@ -59,8 +59,15 @@ std::string DateStamp(std::string_view message) {
 }
 
 void LogMsg(std::string_view message) {
-  std::string line = DateStamp(message);
-  line += "\r\n";
+  // The line is built in one buffer that keeps its room from call to call,
+  // so that a line costs no allocation; one that held a long line gives
+  // its room back.
+  constexpr size_t kKeptRoom = 64 * 1024;
+  static std::string line;
+  const std::string& when = CurrentDateTimeText();
+  line.clear();
+  line.reserve(when.size() + 4 + message.size() + 2);
+  line.append(when).append(" -> ").append(message).append("\r\n");
   // The whole line goes to the operating system in one write, so the file
   // holds every completed line even if the process dies right after.
   try {
@@ -68,4 +75,5 @@ void LogMsg(std::string_view message) {
   } catch (const EInOutError& error) {
     ReportLostLine(error);
   }
+  if (line.capacity() > kKeptRoom) std::string().swap(line);
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "toolkit/controls/ClassInfos.h"
+#include "toolkit/controls/LabelSize.h"
 #include "toolkit/controls/PropertyRows.h"
 #include "toolkit/controls/StdCtrls.h"
 
@@ -117,6 +118,13 @@ void TLabel::AdjustSize() {
   // A wrapping label keeps its width and takes the height its text needs there.
   if (label_->wordWrap() && Width() > 0) {
     SetHeight(label_->heightForWidth(Width()));
+    return;
+  }
+  // A caption that changes with every instruction resizes the label each
+  // time: one layout of the text gives QLabel's size hint where QLabel itself
+  // makes three.
+  if (const std::optional<QSize> hint = PlainLabelSizeHint(*label_)) {
+    if (hint->isValid()) label_->resize(*hint);
     return;
   }
   TControl::AdjustSize();

@@ -119,9 +119,11 @@ void TClassInfo::AddProp(const TPropInfo* prop) {
   SortedProps.insert(place, prop);
 }
 
-const TPropInfo* TClassInfo::FindOwnProp(std::string_view name) const {
+const TPropInfo* TClassInfo::FindOwnProp(std::string_view name) const { return FindOwnProp(name, UpperAscii(name)); }
+
+const TPropInfo* TClassInfo::FindOwnProp(std::string_view name, const std::string& folded) const {
   if (PropIndex.size() == Props.size()) {
-    auto it = PropIndex.find(UpperAscii(name));
+    auto it = PropIndex.find(folded);
     return it == PropIndex.end() ? nullptr : it->second;
   }
   for (const TPropInfo* prop : Props)
@@ -137,8 +139,9 @@ bool TClassInfo::InheritsFrom(std::string_view className) const {
 
 const TPropInfo* GetPropInfo(const TClassInfo& cls, std::string_view name) {
   const std::string_view wanted = CutName(name);
+  const std::string folded = UpperAscii(wanted);
   for (const TClassInfo* c = &cls; c; c = c->Parent)
-    if (const TPropInfo* prop = c->FindOwnProp(wanted)) return prop;
+    if (const TPropInfo* prop = c->FindOwnProp(wanted, folded)) return prop;
   return nullptr;
 }
 

@@ -90,6 +90,9 @@ struct TClassInfo {
   // Published by this class itself, tried first by GetPropInfo before the parent.
   // `name` is compared whole, ASCII letters folded.
   const TPropInfo* FindOwnProp(std::string_view name) const;
+  // The same with the name already folded (UpperAscii(name) == folded), so
+  // that a lookup up the chain of ancestors folds it once.
+  const TPropInfo* FindOwnProp(std::string_view name, const std::string& folded) const;
   bool InheritsFrom(std::string_view className) const;  // itself or an ancestor
 };
 
