@@ -4,9 +4,8 @@
 
 #include "toolkit/runtime/TypInfo.h"
 
-// The twelve widget classes in registration order: TScrollBar, TGroupBox,
-// TComboBox, TListBox, TEdit, TMemo, TStaticText, TButton, TCheckBox,
-// TToggleBox, TRadioButton, TLabel.
+// The widget classes in registration order: those whose declaration says
+// they are registered at start-up, in the order of ClassDeclarations().
 const std::vector<const TClassInfo*>& WidgetClasses();
 // Registers them (and so their ancestors) with the class registry.
 void RegisterWidgetClasses();

@@ -11,6 +11,7 @@
 
 #include "cli/Catalogue.h"
 #include "cli/NearestNames.h"
+#include "support/RequiredClasses.h"
 
 namespace tobrel::cli {
 namespace {
@@ -155,15 +156,11 @@ TEST(NearestNames, LikenessAsThePythonClientMeasuresIt) {
 
 TEST(Catalogue, BuiltInHoldsEveryClassAndTheWindow) {
   const Catalogue& catalogue = Catalogue::BuiltIn();
-  std::size_t widgetClasses = 0;
-  for (const char* name : {"TScrollBar", "TGroupBox", "TComboBox", "TListBox", "TEdit", "TMemo", "TStaticText",
-                           "TButton", "TCheckBox", "TToggleBox", "TRadioButton", "TLabel"}) {
+  for (const std::string& name : required::kWidgetClasses) {
     const ClassInfo* info = catalogue.Find(name);
     ASSERT_NE(info, nullptr) << name;
     EXPECT_TRUE(info->creatable) << name;
-    ++widgetClasses;
   }
-  EXPECT_EQ(widgetClasses, 12u);
   EXPECT_EQ(catalogue.Find("tbutton")->properties.size(), 62u);
   EXPECT_EQ(catalogue.AddressedAs("Form1")->name, "TForm1");
   EXPECT_EQ(catalogue.AddressedAs("Form1")->properties.size(), 100u);

@@ -57,11 +57,9 @@ TEST(PropertyListing, OneLinePerPublishedProperty) {
 
 TEST(PropertyListing, EveryCatalogueControlListsWithoutError) {
   CatalogueInstances instances;
-  for (const char* cls : {"TScrollBar", "TGroupBox", "TComboBox", "TListBox", "TEdit", "TMemo", "TStaticText",
-                          "TButton", "TCheckBox", "TToggleBox", "TRadioButton", "TLabel", "TCustomScrollBar",
-                          "TWinControl", "TControl", "TCustomGroupBox", "TCustomComboBox", "TCustomListBox",
-                          "TCustomEdit", "TCustomMemo", "TCustomStaticText", "TCustomButton", "TButtonControl",
-                          "TCustomCheckBox", "TCustomLabel", "TGraphicControl"}) {
+  for (const TClassInfo* control : CatalogueClasses()) {
+    if (!control->IsControl || !control->Create) continue;
+    const std::string& cls = control->ClassName;
     std::vector<std::string> lines;
     EXPECT_NO_THROW(lines = Listing(instances.Make(cls))) << cls;
     EXPECT_EQ(lines.size(), ClassInfoOf(cls).Props.size()) << cls;

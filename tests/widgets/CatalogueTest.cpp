@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "support/RequiredClasses.h"
 #include "toolkit/runtime/ClassRegistry.h"
 #include "widgets/Catalogue.h"
 
@@ -23,22 +24,13 @@ class WidgetCatalogue : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(WidgetCatalogue, TheTwelveClassesInRegistrationOrder) {
-  const std::vector<std::string> expected = {"TScrollBar", "TGroupBox",   "TComboBox", "TListBox",
-                                             "TEdit",      "TMemo",       "TStaticText", "TButton",
-                                             "TCheckBox",  "TToggleBox",  "TRadioButton", "TLabel"};
-  EXPECT_EQ(NamesOf(WidgetClasses()), expected);
+TEST_F(WidgetCatalogue, TheRequiredClassesInRegistrationOrder) {
+  EXPECT_EQ(NamesOf(WidgetClasses()), required::kWidgetClasses);
 }
 
 TEST_F(WidgetCatalogue, RegistrationListsTheClassesAndTheirAncestors) {
   RegisterWidgetClasses();
-  const std::vector<std::string> expected = {
-      "TScrollBar",     "TCustomScrollBar", "TWinControl",       "TControl",       "TLCLComponent",   "TComponent",
-      "TPersistent",    "TGroupBox",        "TCustomGroupBox",   "TComboBox",      "TCustomComboBox", "TListBox",
-      "TCustomListBox", "TEdit",            "TCustomEdit",       "TMemo",          "TCustomMemo",     "TStaticText",
-      "TCustomStaticText", "TButton",       "TCustomButton",     "TButtonControl", "TCheckBox",       "TCustomCheckBox",
-      "TToggleBox",     "TRadioButton",     "TLabel",            "TCustomLabel",   "TGraphicControl"};
-  EXPECT_EQ(NamesOf(RegisteredClasses()), expected);
+  EXPECT_EQ(NamesOf(RegisteredClasses()), required::kRegistryEntries);
   EXPECT_EQ(GetClass("tlabel"), WidgetClasses().back());
   EXPECT_EQ(GetClass("TForm1"), nullptr);
 }

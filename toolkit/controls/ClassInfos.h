@@ -1,6 +1,6 @@
 #pragma once
-// Every class the toolkit knows, with its property table: the twelve widget
-// classes, their ancestors up to TPersistent, and TForm1 (the main window's
+// Every class the toolkit knows, with its property table: the widget classes
+// (ClassDeclarations lists them), their ancestors up to TPersistent, and TForm1 (the main window's
 // class, which is never registered). Built once from the classes'
 // declarations (PropertyRows.h), read-only afterwards.
 #include <string>

@@ -1,5 +1,5 @@
 #pragma once
-// The twelve standard controls, each a real Qt widget:
+// The standard controls, each a real Qt widget:
 //   TButton -> QPushButton             TEdit -> QLineEdit
 //   TMemo -> QPlainTextEdit            TLabel -> QLabel (plain text)
 //   TListBox -> QListWidget            TComboBox -> editable QComboBox

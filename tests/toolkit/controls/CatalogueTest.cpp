@@ -18,22 +18,31 @@ namespace {
 
 using catalogue_text::Groups;
 
-const std::vector<std::string> kWidgetClasses = {"TScrollBar", "TGroupBox",   "TComboBox", "TListBox",
-                                                 "TEdit",      "TMemo",       "TStaticText", "TButton",
-                                                 "TCheckBox",  "TToggleBox",  "TRadioButton", "TLabel"};
-const std::vector<std::string> kAncestorControlClasses = {
-    "TCustomScrollBar", "TWinControl",    "TControl",        "TCustomGroupBox", "TCustomComboBox",
-    "TCustomListBox",   "TCustomEdit",    "TCustomMemo",     "TCustomStaticText", "TCustomButton",
-    "TButtonControl",   "TCustomCheckBox", "TCustomLabel",   "TGraphicControl"};
-const std::vector<std::string> kBases = {"TLCLComponent", "TComponent", "TPersistent"};
-
-std::vector<std::string> AllCatalogueClasses() {
-  std::vector<std::string> all = kWidgetClasses;
-  all.insert(all.end(), kAncestorControlClasses.begin(), kAncestorControlClasses.end());
-  all.insert(all.end(), kBases.begin(), kBases.end());
-  all.push_back("TForm1");
-  return all;
+std::vector<std::string> NamesOf(const std::vector<const TClassInfo*>& classes) {
+  std::vector<std::string> names;
+  for (const TClassInfo* cls : classes) names.push_back(cls->ClassName);
+  return names;
 }
+
+// The catalogue's classes by what they are: the widget classes, the plain
+// controls of the ancestor classes, the component bases, and every class.
+const std::vector<std::string> kWidgetClasses = NamesOf(StartUpClasses());
+const std::vector<std::string> kAncestorControlClasses = [] {
+  std::vector<const TClassInfo*> ancestors;
+  const auto& widgets = StartUpClasses();
+  for (const TClassInfo* cls : CatalogueClasses())
+    if (cls->IsControl && cls->Create && std::find(widgets.begin(), widgets.end(), cls) == widgets.end())
+      ancestors.push_back(cls);
+  return NamesOf(ancestors);
+}();
+const std::vector<std::string> kBases = [] {
+  std::vector<const TClassInfo*> bases;
+  for (const TClassInfo* cls : CatalogueClasses())
+    if (!cls->IsControl) bases.push_back(cls);
+  return NamesOf(bases);
+}();
+
+std::vector<std::string> AllCatalogueClasses() { return NamesOf(CatalogueClasses()); }
 
 // What the protocol can do with a property, from its kind alone.
 std::string AccessClassOf(const TPropInfo& prop) {

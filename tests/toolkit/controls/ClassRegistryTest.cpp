@@ -4,15 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "support/RequiredClasses.h"
 #include "toolkit/runtime/StoredComponent.h"
 #include "toolkit/controls/ClassInfos.h"
 #include "toolkit/runtime/ClassRegistry.h"
 
 namespace {
-
-const std::vector<std::string> kTwelve = {"TScrollBar", "TGroupBox", "TComboBox", "TListBox",
-                                          "TEdit",      "TMemo",     "TStaticText", "TButton",
-                                          "TCheckBox",  "TToggleBox", "TRadioButton", "TLabel"};
 
 std::vector<std::string> ListedNames() {
   std::vector<std::string> names;
@@ -25,38 +22,28 @@ class ClassRegistry : public ::testing::Test {
   void SetUp() override { UnregisterAllClasses(); }
   void TearDown() override { UnregisterAllClasses(); }
 
-  static void RegisterTheTwelve() {
-    std::vector<const TClassInfo*> classes;
-    for (const std::string& name : kTwelve) classes.push_back(&ClassInfoOf(name));
-    RegisterClasses(classes);
-  }
+  static void RegisterTheWidgetClasses() { RegisterClasses(StartUpClasses()); }
 };
 
 }  // namespace
 
-TEST_F(ClassRegistry, TheTwelveBringTheirAncestorsInWalkOrder) {
-  RegisterTheTwelve();
-  const std::vector<std::string> expected = {
-      "TScrollBar",     "TCustomScrollBar", "TWinControl",       "TControl",       "TLCLComponent",   "TComponent",
-      "TPersistent",    "TGroupBox",        "TCustomGroupBox",   "TComboBox",      "TCustomComboBox", "TListBox",
-      "TCustomListBox", "TEdit",            "TCustomEdit",       "TMemo",          "TCustomMemo",     "TStaticText",
-      "TCustomStaticText", "TButton",       "TCustomButton",     "TButtonControl", "TCheckBox",       "TCustomCheckBox",
-      "TToggleBox",     "TRadioButton",     "TLabel",            "TCustomLabel",   "TGraphicControl"};
-  EXPECT_EQ(ListedNames(), expected);
+TEST_F(ClassRegistry, TheWidgetClassesBringTheirAncestorsInWalkOrder) {
+  RegisterTheWidgetClasses();
+  EXPECT_EQ(ListedNames(), required::kRegistryEntries);
 }
 
 TEST_F(ClassRegistry, RegisteringAgainChangesNothing) {
-  RegisterTheTwelve();
-  RegisterTheTwelve();
+  RegisterTheWidgetClasses();
+  RegisterTheWidgetClasses();
   RegisterClass(ClassInfoOf("TMemo"));
-  EXPECT_EQ(RegisteredClasses().size(), 29u);
+  EXPECT_EQ(RegisteredClasses().size(), required::kRegistryEntries.size());
 }
 
 TEST_F(ClassRegistry, AClassWithAnEqualNameIsNotAdded) {
-  RegisterTheTwelve();
+  RegisterTheWidgetClasses();
   TStoredClass impostor("TBUTTON", &ClassInfoOf("TControl"));
   RegisterClass(impostor.Info);
-  EXPECT_EQ(RegisteredClasses().size(), 29u);
+  EXPECT_EQ(RegisteredClasses().size(), required::kRegistryEntries.size());
   EXPECT_EQ(GetClass("tbutton"), &ClassInfoOf("TButton"));
 }
 
@@ -79,7 +66,7 @@ TEST_F(ClassRegistry, WalkEndsAfterTPersistent) {
 }
 
 TEST_F(ClassRegistry, ClassNamesMatchWithAsciiLettersFolded) {
-  RegisterTheTwelve();
+  RegisterTheWidgetClasses();
   struct Case {
     std::string name;
     const char* found;  // nullptr: no class

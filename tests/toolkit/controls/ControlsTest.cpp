@@ -254,9 +254,7 @@ TEST_F(ControlsTest, ControlsLeavingFromTheMiddleMoveTheLaterOnesUp) {
 // ---- every property of every class
 
 TEST_F(ControlsTest, EveryPropertyOfEveryClassReads) {
-  std::vector<std::string> classes = kWidgetClasses;
-  classes.insert(classes.end(), kAncestorClasses.begin(), kAncestorClasses.end());
-  for (const std::string& cls : classes) {
+  for (const std::string& cls : ConstructibleClasses()) {
     TControl* control = Make(cls, "Fresh" + cls);
     for (const TPropInfo* prop : control->ClassType().Props) {
       EXPECT_NO_THROW(GetPropValue(*control, prop->Name)) << cls << "." << prop->Name;

@@ -1,7 +1,7 @@
 #pragma once
 // The fixture of the control tests (one file per *Controls.cpp and
 // ControlsTest.cpp for what every control shares): a shown form that records
-// the clicks of the controls placed on it, and the class lists.
+// the clicks of the controls placed on it, and the classes it can make.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -16,13 +16,14 @@
 #include "toolkit/controls/StdCtrls.h"
 
 
-inline const std::vector<std::string> kWidgetClasses{"TScrollBar", "TGroupBox",  "TComboBox", "TListBox",
-                                              "TEdit",      "TMemo",      "TStaticText", "TButton",
-                                              "TCheckBox",  "TToggleBox", "TRadioButton", "TLabel"};
-inline const std::vector<std::string> kAncestorClasses{
-    "TCustomScrollBar", "TWinControl",       "TControl",      "TCustomGroupBox", "TCustomComboBox",
-    "TCustomListBox",   "TCustomEdit",       "TCustomMemo",   "TCustomStaticText", "TCustomButton",
-    "TButtonControl",   "TCustomCheckBox",   "TCustomLabel",  "TGraphicControl"};
+// The catalogue's classes that `create` can make: the widget classes and the
+// ancestor control classes.
+inline std::vector<std::string> ConstructibleClasses() {
+  std::vector<std::string> names;
+  for (const TClassInfo* cls : CatalogueClasses())
+    if (cls->IsControl && cls->Create) names.push_back(cls->ClassName);
+  return names;
+}
 
 template <class W>
 W* QtOf(TControl* control) {

@@ -142,12 +142,11 @@ TEST(PropertyList, TheSortedViewOfEveryEntryIsTheSortedList) {
 }
 
 TEST(PropertyList, CatalogueTablesSortAsTheirNamesDo) {
-  for (const char* name : {"TScrollBar", "TGroupBox", "TComboBox", "TListBox", "TEdit", "TMemo", "TStaticText", "TButton",
-                           "TCheckBox", "TToggleBox", "TRadioButton", "TLabel", "TForm1", "TWinControl"}) {
+  for (const TClassInfo* cls : CatalogueClasses()) {
     std::vector<std::string> expected;
-    for (const TPropInfo* prop : ClassInfoOf(name).Props) expected.push_back(prop->Name);
+    for (const TPropInfo* prop : cls->Props) expected.push_back(prop->Name);
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(SortedNames(ClassInfoOf(name)), expected) << name;
+    EXPECT_EQ(SortedNames(*cls), expected) << cls->ClassName;
   }
   const std::vector<std::string> groupBox = SortedNames(ClassInfoOf("TGroupBox"));
   auto at = [&](const std::string& n) { return std::find(groupBox.begin(), groupBox.end(), n) - groupBox.begin(); };
