@@ -22,9 +22,6 @@ const int kTextHintKey = TControl::PropertyKey("TextHint");
 const int kLinesKey = TControl::PropertyKey("Lines");
 const int kWantReturnsKey = TControl::PropertyKey("WantReturns");
 
-// QLineEdit's own limit stands for "no limit".
-constexpr int kNoMaxLength = 32767;
-
 std::string Utf8(const QString& text) {
   const QByteArray bytes = text.toUtf8();
   return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
@@ -193,8 +190,8 @@ void TEdit::SetAutoSelect(bool select) { static_cast<TLineEditWidget*>(edit_)->A
 bool TEdit::ReadOnly() const { return edit_->isReadOnly(); }
 void TEdit::SetReadOnly(bool readOnly) { edit_->setReadOnly(readOnly); }
 
-int TEdit::MaxLength() const { return edit_->maxLength() >= kNoMaxLength ? 0 : edit_->maxLength(); }
-void TEdit::SetMaxLength(int length) { edit_->setMaxLength(length <= 0 ? kNoMaxLength : length); }
+int TEdit::MaxLength() const { return static_cast<const TLineEditWidget*>(edit_)->MaxLength(); }
+void TEdit::SetMaxLength(int length) { static_cast<TLineEditWidget*>(edit_)->SetMaxLength(length); }
 
 std::string TEdit::TextHint() const { return FromQt(kTextHintKey, edit_->placeholderText()); }
 void TEdit::SetTextHint(const std::string& hint) { edit_->setPlaceholderText(ToQt(kTextHintKey, hint)); }

@@ -21,8 +21,6 @@ const int kSortedKey = TControl::PropertyKey("Sorted");
 const int kExtendedSelectKey = TControl::PropertyKey("ExtendedSelect");
 const int kClickOnSelChangeKey = TControl::PropertyKey("ClickOnSelChange");
 
-// QLineEdit's own limit stands for "no limit".
-constexpr int kNoMaxLength = 32767;
 // An entry whose bytes are not UTF-8 keeps them here, to be read back as written.
 constexpr int kRawBytesRole = Qt::UserRole + 1;
 
@@ -393,12 +391,8 @@ void TComboBox::SetAutoSelect(bool select) { static_cast<TLineEditWidget*>(combo
 bool TComboBox::ReadOnly() const { return combo_->lineEdit()->isReadOnly(); }
 void TComboBox::SetReadOnly(bool readOnly) { combo_->lineEdit()->setReadOnly(readOnly); }
 
-int TComboBox::MaxLength() const {
-  const int length = combo_->lineEdit()->maxLength();
-  return length >= kNoMaxLength ? 0 : length;
-}
-
-void TComboBox::SetMaxLength(int length) { combo_->lineEdit()->setMaxLength(length <= 0 ? kNoMaxLength : length); }
+int TComboBox::MaxLength() const { return static_cast<const TLineEditWidget*>(combo_->lineEdit())->MaxLength(); }
+void TComboBox::SetMaxLength(int length) { static_cast<TLineEditWidget*>(combo_->lineEdit())->SetMaxLength(length); }
 
 bool TComboBox::Sorted() const { return StoredOrdinal(kSortedKey, 0) != 0; }
 

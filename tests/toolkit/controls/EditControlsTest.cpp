@@ -35,8 +35,6 @@ TEST_F(ControlsTest, EditTextReadOnlyAndMaxLength) {
   EXPECT_EQ(Ord(*edit, "MaxLength"), 3);
   SetOrd(*edit, "MaxLength", 0);
   EXPECT_EQ(Ord(*edit, "MaxLength"), 0);
-  SetStr(*edit, "Text", std::string(40000, 'x'));
-  EXPECT_EQ(qt->text().size(), 32767) << "0 is Qt's own limit";
 
   SetStr(*edit, "TextHint", "type here");
   EXPECT_EQ(qt->placeholderText(), "type here");
@@ -47,6 +45,36 @@ TEST_F(ControlsTest, EditTextReadOnlyAndMaxLength) {
   EXPECT_EQ(qt->validator()->validate(text, pos), QValidator::Invalid);
   SetOrd(*edit, "NumbersOnly", 0);
   EXPECT_EQ(qt->validator(), nullptr);
+}
+
+// A MaxLength of 0 is no limit: a text longer than QLineEdit's own default
+// (32767) is kept whole, and every limit reads back as written. Typing stops
+// at a limit above 0.
+TEST_F(ControlsTest, LineEditsKeepLongTextsWholeAndLimitOnlyTyping) {
+  const std::string longText = std::string(99'999, 'x') + "\xC3\xA9";  // 100,000 characters
+  for (const std::string cls : {"TEdit", "TComboBox"}) {
+    SCOPED_TRACE(cls);
+    TControl* control = Place(cls, "Long" + cls);
+    QLineEdit* field = cls == "TEdit" ? QtOf<QLineEdit>(control) : QtOf<QComboBox>(control)->lineEdit();
+    EXPECT_EQ(Ord(*control, "MaxLength"), 0);
+    SetStr(*control, "Text", longText);
+    EXPECT_EQ(field->text().size(), 100'000);
+    EXPECT_EQ(Str(*control, "Text"), longText);
+    EXPECT_EQ(Ord(*control, "MaxLength"), 0) << "no limit, and none applied";
+    for (const int64_t limit : {int64_t{32767}, int64_t{32768}, int64_t{2147483647}}) {
+      SetOrd(*control, "MaxLength", limit);
+      EXPECT_EQ(Ord(*control, "MaxLength"), limit);
+    }
+
+    SetOrd(*control, "MaxLength", 3);
+    SetStr(*control, "Text", "");
+    field->setFocus();
+    for (const char c : std::string("abcde")) KeyPress(field, Qt::Key_unknown, Qt::NoModifier, QString(QChar(c)));
+    EXPECT_EQ(Str(*control, "Text"), "abc") << "typing stops at the limit";
+    SetOrd(*control, "MaxLength", 0);
+    for (const char c : std::string("defg")) KeyPress(field, Qt::Key_unknown, Qt::NoModifier, QString(QChar(c)));
+    EXPECT_EQ(Str(*control, "Text"), "abcdefg") << "and goes on without one";
+  }
 }
 
 TEST_F(ControlsTest, MemoLinesAreThePlainTextEditsLines) {
