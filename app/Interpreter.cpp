@@ -4,6 +4,7 @@
 #include "protocol/CommaText.h"
 #include "protocol/PropertyAccess.h"
 #include "toolkit/runtime/ClassRegistry.h"
+#include "toolkit/runtime/Exceptions.h"
 #include "util/common.h"
 #include "util/hood1.h"
 
@@ -39,6 +40,8 @@ void TInterpreter::Create(const std::string& classToken, const std::string& prop
     Reply("Unregistered component\r\n");
     return;
   }
+  if (controls_.Count() >= maxWidgets_)
+    throw Exception("Too many widgets (at most " + std::to_string(maxWidgets_) + ")");
   auto* widget = dynamic_cast<TControl*>(cls->Create(&mainWindow_));
   if (!widget) {
     Reply("Unregistered component\r\n");

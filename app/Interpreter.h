@@ -7,6 +7,9 @@
 //   destroy <widget> <ignored>    -> "Widget destroyed\r\n" | "Error: Widget name not found\r\n"
 //   anything else (3 tokens)      -> "Unsupported command\r\n"
 // An instruction that does not split into three tokens gets no reply.
+// At most kMaxWidgets widgets exist at once: a create beyond raises an error
+// and makes nothing (Qt paints stacked siblings recursively, and tens of
+// thousands of them overflow the GUI thread's stack).
 #include <string_view>
 
 #include "protocol/Endpoint.h"
@@ -16,8 +19,10 @@
 
 class TInterpreter {
  public:
-  TInterpreter(TForm& mainWindow, TComponentList& controls, TEndpoint& endpoint)
-      : mainWindow_(mainWindow), controls_(controls), endpoint_(endpoint) {}
+  static constexpr int kMaxWidgets = 10000;
+
+  TInterpreter(TForm& mainWindow, TComponentList& controls, TEndpoint& endpoint, int maxWidgets = kMaxWidgets)
+      : mainWindow_(mainWindow), controls_(controls), endpoint_(endpoint), maxWidgets_(maxWidgets) {}
 
   void Execute(std::string_view instruction);
 
@@ -33,4 +38,5 @@ class TInterpreter {
   TForm& mainWindow_;
   TComponentList& controls_;
   TEndpoint& endpoint_;
+  int maxWidgets_;
 };

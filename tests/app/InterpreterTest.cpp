@@ -224,4 +224,33 @@ TEST_F(InterpreterTest, DestroyedWidgetLeavesTheListAndItsNameIsFreeAgain) {
   EXPECT_EQ(Run("get Button1 Name"), "Name=Button1\r\n");
 }
 
+// The widget limit, made small for the test: a create beyond it raises the
+// error before anything is made (no reply, no listing, nothing on the form),
+// an unknown class is still answered as such, and a destroy makes room again.
+TEST_F(InterpreterTest, CreateBeyondTheWidgetLimitMakesNothing) {
+  interpreter_ = std::make_unique<TInterpreter>(*form_, *controls_, endpoint_, 3);
+  EXPECT_EQ(Run("create TButton x"), "Button1\r\n");
+  EXPECT_EQ(Run("create TButton {}"), "Button2\r\n");  // unshown, but it exists
+  EXPECT_EQ(Run("create TLabel x"), "Label3\r\n");
+  const auto children = form_->Widget()->children().size();
+
+  log_.Clear();
+  try {
+    interpreter_->Execute("create TEdit Text=more");
+    FAIL() << "expected the widget limit's error";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "Too many widgets (at most 3)");
+  }
+  EXPECT_EQ(endpoint_.Take(), "");
+  EXPECT_EQ(log_.Messages(), (std::vector<std::string>{"command: create", "create: TEdit"}));
+  EXPECT_EQ(controls_->Count(), 3);
+  EXPECT_EQ(form_->Widget()->children().size(), children);
+  EXPECT_EQ(form_->FindComponent("Edit4"), nullptr);
+  EXPECT_EQ(Run("create TPanel x"), "Unregistered component\r\n");
+
+  EXPECT_EQ(Run("destroy Button2 x"), "Widget destroyed\r\n");
+  EXPECT_EQ(Run("create TEdit x"), "Edit3\r\n");
+  EXPECT_THROW(interpreter_->Execute("create TEdit x"), Exception);
+}
+
 }  // namespace
