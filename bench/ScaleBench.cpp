@@ -304,7 +304,7 @@ void PrintPaintShare(const std::map<std::string, std::vector<TScaleResult>>& byL
 
 int Scale(const TOptions& options) {
   TScaleRun run(options);
-  const std::vector<int> gridSizes = SizesFrom(options.Get("sizes", "100,1000,10000,50000"));
+  const std::vector<int> gridSizes = SizesFrom(options.Get("sizes", "100,1000,10000"));
   const std::vector<int> shownSizes = SizesFrom(options.Get("visible-sizes", "100,1000,10000"));
   std::vector<std::string> wanted;
   {

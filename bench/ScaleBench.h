@@ -6,7 +6,7 @@
 namespace bench {
 
 //   tobrel-bench scale --server PATH [--layouts grid,labels,stacked,onscreen]
-//                      [--sizes 100,1000,10000,50000] [--visible-sizes 100,1000,10000]
+//                      [--sizes 100,1000,10000] [--visible-sizes 100,1000,10000]
 //                      [--samples N] [--cycles N]
 int Scale(const TOptions& options);
 
