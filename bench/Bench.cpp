@@ -8,6 +8,7 @@
 //   tobrel-bench startup   --server PATH --floor PATH [--qtfloor PATH] [--starts N]
 //   tobrel-bench logshare  --server PATH --floor PATH --disk DIR --tmpfs DIR [--null DIR] [--rounds N]
 //   tobrel-bench compare   --server PATH --other PATH --floor PATH [--rounds N]
+//   tobrel-bench paint     --server PATH [--sizes N,...] [--repaints N] [--window MS]
 //
 // Common options: --workdir DIR (the server's working directory, where its
 // log lands), --platform offscreen|xvfb (xvfb: QT_QPA_PLATFORM=xcb, the
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "PaintBench.h"
 #include "ScaleBench.h"
 
 using namespace bench;
@@ -526,7 +528,7 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   setvbuf(stdout, nullptr, _IOLBF, 0);
   if (argc < 2) {
-    std::fprintf(stderr, "usage: tobrel-bench roundtrip|scale|large|startup|logshare --server PATH [options]\n");
+    std::fprintf(stderr, "usage: tobrel-bench roundtrip|scale|large|startup|logshare|paint --server PATH [options]\n");
     return 2;
   }
   const std::string which = argv[1];
@@ -541,6 +543,7 @@ int main(int argc, char** argv) {
   if (which == "startup") return Startup(options);
   if (which == "logshare") return LogShare(options);
   if (which == "compare") return Compare(options);
+  if (which == "paint") return Paint(options);
   std::fprintf(stderr, "unknown benchmark %s\n", which.c_str());
   return 2;
 }
