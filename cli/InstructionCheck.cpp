@@ -137,6 +137,42 @@ Refusal CheckWrites(const ClassInfo& info, std::string_view token, std::string_v
   return std::nullopt;
 }
 
+// The form of the instruction, which the server reads without a word back:
+// more than three words get no reply at all (braces keep a list's blanks).
+Refusal CheckWordCount(std::string_view instruction, const TStringList& tokens) {
+  if (tokens.Count() <= 3) return std::nullopt;
+  std::string message = "the server would see " + std::to_string(tokens.Count()) +
+                        " words, not 3, and answer nothing; braces keep the blanks of a property list";
+  if (instruction.find_first_of("{}") != std::string_view::npos) return message;
+  std::string list = tokens[2];
+  for (int i = 3; i < tokens.Count(); ++i) list += " " + tokens[i];
+  return message + ": {" + list + "}";
+}
+
+// The items of a create or a set: the server stops at the first one that is
+// not a name, an equals sign and a value.
+Refusal CheckItemForm(std::string_view token) {
+  if (token.empty()) {
+    return std::string("the property list is empty: the server stops at its one empty item; give at least one "
+                       "name=value");
+  }
+  TStringList items, parts;
+  SplitString(token, ',', items);
+  for (int i = 0; i < items.Count(); ++i) {
+    const std::string& item = items[i];
+    if (item.empty()) {
+      return std::string("the property list holds an empty item (two commas in a row, or one at an end): the "
+                         "server stops at it");
+    }
+    const int count = SplitString(item, '=', parts);
+    if (count == 1) return "the item " + Quoted(item) + " is not name=value: the server stops at it";
+    if (count > 2) {
+      return "the item " + Quoted(item) + " is not name=value (a value cannot hold '='): the server stops at it";
+    }
+  }
+  return std::nullopt;
+}
+
 // The names of a get.
 Refusal CheckReads(const ClassInfo& info, std::string_view token) {
   TStringList names;
@@ -155,15 +191,21 @@ Refusal CheckReads(const ClassInfo& info, std::string_view token) {
 }  // namespace
 
 std::optional<std::string> CheckInstruction(std::string_view instruction, const KnownWidgets& widgets) {
+  const std::string_view text = TrimInstruction(instruction);
   TStringList tokens;
-  SplitInstruction(TrimInstruction(instruction), tokens);
-  if (tokens.Count() != 3) return std::nullopt;
+  SplitInstruction(text, tokens);
   const std::string& command = tokens[0];
+  if (command != "create" && command != "set" && command != "get") return std::nullopt;
+  if (Refusal refusal = CheckWordCount(text, tokens)) return refusal;
+  if (tokens.Count() != 3) return std::nullopt;
   if (command == "create") {
     if (Refusal refusal = CheckClass(widgets.Classes(), tokens[1])) return refusal;
+    if (Refusal refusal = CheckItemForm(tokens[2])) return refusal;
     return CheckWrites(*widgets.Classes().Find(tokens[1]), tokens[2], "", widgets);
   }
-  if (command != "set" && command != "get") return std::nullopt;
+  if (command == "set") {
+    if (Refusal refusal = CheckItemForm(tokens[2])) return refusal;
+  }
   const ClassInfo* info = widgets.ClassOf(tokens[1]);
   if (!info) return std::nullopt;
   return command == "set" ? CheckWrites(*info, tokens[2], tokens[1], widgets) : CheckReads(*info, tokens[2]);

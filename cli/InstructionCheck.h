@@ -1,12 +1,15 @@
 #pragma once
 
-// Checks of an instruction before it is sent, by the widget catalogue. They
-// catch what the server would take without a word, or stop with its error box
-// in front of the user after it has replied: a class that `create` does not
-// know, a property that the widget's class does not have, and a value the
-// property cannot take. Only widgets whose class the client knows are
-// checked (Form1, and those its own creates made); instructions other than
-// create, set and get, and those that are not three words, pass.
+// Checks of an instruction before it is sent. They catch what the server
+// would take without a word, or stop with its error box in front of the user
+// after it has replied. By its form, for create, set and get on any widget:
+// more than three words (blanks outside braces), and for create and set a
+// property item that is not name=value (an empty list among them). By the
+// widget catalogue: a class that `create` does not know, a property that the
+// widget's class does not have, and a value the property cannot take; only
+// widgets whose class the client knows are checked so (Form1, and those its
+// own creates made). Other instructions, and those of fewer than three
+// words, pass.
 
 #include <optional>
 #include <string>

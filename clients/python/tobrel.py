@@ -54,6 +54,7 @@ __all__ = [
     "NoReply",
     "ProtocolError",
     "CheckError",
+    "MalformedInstruction",
     "ValueNotExpressible",
     "UnknownClass",
     "UnknownProperty",
@@ -152,6 +153,13 @@ class ProtocolError(TobrelError):
 
 class CheckError(TobrelError, ValueError):
     """The client refused an instruction before sending it: nothing was sent."""
+
+
+class MalformedInstruction(CheckError):
+    """An instruction that the server cannot read as meant: a create, set or
+    get of more than three words (blanks outside braces), which it answers
+    with nothing at all, or a create or set with a property item that is not
+    name=value (an empty list among them), where it stops."""
 
 
 class ValueNotExpressible(CheckError):
@@ -711,6 +719,37 @@ def _check_properties(entry: _Class, props: Mapping[str, Value], taken: Iterable
         _check_value(entry, prop, value)
         if prop.name == "Name":
             _check_new_name(value, taken)
+
+
+def _check_form(instruction: str) -> None:
+    """Raises MalformedInstruction for a create, set or get that the server
+    cannot read as meant, whatever the widget: more than three words, or (for
+    create and set) an item that is not name=value."""
+    text = _trim_instruction(instruction)
+    tokens = split_instruction(text)
+    if tokens[0] not in ("create", "set", "get"):
+        return
+    if len(tokens) > 3:
+        message = ("the server would see %d words, not 3, and answer nothing; braces keep the blanks of a "
+                   "property list" % len(tokens))
+        if "{" not in text and "}" not in text:
+            message += ": {%s}" % " ".join(tokens[2:])
+        raise MalformedInstruction(message)
+    if len(tokens) < 3 or tokens[0] == "get":
+        return
+    if tokens[2] == "":
+        raise MalformedInstruction("the property list is empty: the server stops at its one empty item; "
+                                   "give at least one name=value")
+    for item in split_string(tokens[2], ","):
+        if item == "":
+            raise MalformedInstruction("the property list holds an empty item (two commas in a row, or one at an "
+                                       "end): the server stops at it")
+        parts = split_string(item, "=")
+        if len(parts) == 1:
+            raise MalformedInstruction("the item '%s' is not name=value: the server stops at it" % item)
+        if len(parts) > 2:
+            raise MalformedInstruction("the item '%s' is not name=value (a value cannot hold '='): the server "
+                                       "stops at it" % item)
 
 
 def _check_reads(entry: _Class, names: Iterable[str]) -> None:
@@ -1359,7 +1398,8 @@ class Client:
     check: check create, set and get against the server's widget catalogue
         before sending, for the widgets whose class the client knows (those
         it created, and Form1): UnknownClass, UnknownProperty and InvalidValue
-        say what the server would have stopped at. `send` never checks.
+        say what the server would have stopped at. `send` checks only the
+        form of an instruction, on any widget: MalformedInstruction.
 
     Raises ServerNotRunning when nothing listens, Timeout when the connection
     does not complete, NotCurrentClient when no greeting comes.
@@ -1534,10 +1574,15 @@ class Client:
         when no reply came within the quiet time for an instruction that may
         get none. Raises Timeout when a reply that always comes (create, set,
         destroy, an unknown command, quit) does not come in time, and
-        ConnectionLost when the connection ends.
+        ConnectionLost when the connection ends. With `check` on, raises
+        MalformedInstruction (and sends nothing) for a create, set or get of
+        more than three words, or a create or set with an item that is not
+        name=value; the catalogue is not consulted.
         """
         if self._sock is None:
             raise ConnectionLost("the connection is closed")
+        if self.check:
+            _check_form(instruction)
         data = instruction.encode(_ENCODING, _ERRORS)
         if len(data) > MAX_INSTRUCTION:
             raise ValueError("instruction of %d bytes; at most %d arrive as one piece"

@@ -89,7 +89,33 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"NameOfTheEndpoint", "create TLabel {Name=Server}",
                   "the name 'Server' is taken: another component of the window is Server"},
         CheckCase{"SecondItem", "set Button1 {Caption=Hello World,Lfet=3}",
-                  "TButton has no property 'Lfet'; did you mean 'Left'?"}),
+                  "TButton has no property 'Lfet'; did you mean 'Left'?"},
+        // The form, on any widget: the server would stop at the item, or not answer at all.
+        CheckCase{"ItemWithoutValue", "create TButton {Caption,Left=20}",
+                  "the item 'Caption' is not name=value: the server stops at it"},
+        CheckCase{"EmptyList", "create TButton {}",
+                  "the property list is empty: the server stops at its one empty item; give at least one name=value"},
+        CheckCase{"EmptyListOnSet", "set Label9 {}",
+                  "the property list is empty: the server stops at its one empty item; give at least one name=value"},
+        CheckCase{"EmptyItem", "set Button1 {Left=1,}",
+                  "the property list holds an empty item (two commas in a row, or one at an end): the server stops "
+                  "at it"},
+        CheckCase{"AfterABrokenItemTheServerStops", "set Button1 {Text=a=b,Captoin=x}",
+                  "the item 'Text=a=b' is not name=value (a value cannot hold '='): the server stops at it"},
+        CheckCase{"QuotedEqualsSign", "set Label9 Caption=\"a=b\"",
+                  "the item 'Caption=a=b' is not name=value (a value cannot hold '='): the server stops at it"},
+        CheckCase{"BlanksOutsideBraces", "set Edit3 Text=a b c",
+                  "the server would see 5 words, not 3, and answer nothing; braces keep the blanks of a property "
+                  "list: {Text=a b c}"},
+        CheckCase{"NotThreeWords", "set Button1 Caption=a b",
+                  "the server would see 4 words, not 3, and answer nothing; braces keep the blanks of a property "
+                  "list: {Caption=a b}"},
+        CheckCase{"BlanksBesideBraces", "create TButton {Caption=Go} Left=1",
+                  "the server would see 4 words, not 3, and answer nothing; braces keep the blanks of a property "
+                  "list"},
+        CheckCase{"BlanksInAGet", "get Edit3 Text Left",
+                  "the server would see 4 words, not 3, and answer nothing; braces keep the blanks of a property "
+                  "list: {Text Left}"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -108,9 +134,10 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"OwnNameAgain", "set Button1 Name=Button1", std::nullopt},
         CheckCase{"UnknownWidget", "set Label9 Captoin=x", std::nullopt},
         CheckCase{"FormIsExact", "set form1 Captoin=x", std::nullopt},
-        CheckCase{"NotThreeWords", "set Button1 Caption=a b", std::nullopt},
+        CheckCase{"FewerWords", "set Button1", std::nullopt},
+        CheckCase{"QuotesKeepBlanks", "set Edit3 Text=\"a b c\"", std::nullopt},
         CheckCase{"OtherCommand", "destroy Button1 {}", std::nullopt},
-        CheckCase{"AfterABrokenItemTheServerStops", "set Button1 {Text=a=b,Captoin=x}", std::nullopt},
+        CheckCase{"OtherCommandOfMoreWords", "quit now please thanks", std::nullopt},
         CheckCase{"Quit", "quit", std::nullopt}),
     [](const auto& info) { return std::string(info.param.label); });
 

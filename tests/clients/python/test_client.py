@@ -225,6 +225,38 @@ class ChecksTest(ServerTestCase):
         with self.assertRaises(tobrel.NoReply):
             ui.get(button, "Foo")
 
+    def test_send_refuses_what_the_server_cannot_read_as_meant(self):
+        ui = self.connect(quiet=0.3)
+        ui.create("TEdit", Left=10, Top=10)
+        cases = [  # the same words as tobrel-cli's
+            ("create TButton {Caption,Left=20}", "the item 'Caption' is not name=value: the server stops at it"),
+            ("create TButton {}",
+             "the property list is empty: the server stops at its one empty item; give at least one name=value"),
+            ("set Edit1 {Left=1,}", "the property list holds an empty item (two commas in a row, or one at an "
+                                    "end): the server stops at it"),
+            ('set Edit1 Text="a=b"',
+             "the item 'Text=a=b' is not name=value (a value cannot hold '='): the server stops at it"),
+            ("set Edit3 Text=a b c", "the server would see 5 words, not 3, and answer nothing; braces keep the "
+                                     "blanks of a property list: {Text=a b c}"),
+            ("get Edit1 {Text} Left", "the server would see 4 words, not 3, and answer nothing; braces keep the "
+                                      "blanks of a property list"),
+        ]
+        before = self.received()
+        for instruction, message in cases:
+            with self.subTest(instruction=instruction):
+                with self.assertRaises(tobrel.MalformedInstruction) as caught:
+                    ui.send(instruction)
+                self.assertIsInstance(caught.exception, tobrel.CheckError)
+                self.assertEqual(str(caught.exception), message)
+        self.assertEqual(self.received(), before)
+        self.assertEqual(ui.send('set Edit1 Text="a b c"'), "OK")
+        # Unchecked, they reach the server, which answers as it does.
+        ui.check = False
+        self.assertEqual(ui.send("set Edit1 Text=a b c"), None)
+        self.assertEqual(ui.send("create TButton {}"), "Button2")
+        self.assertEqual(self.received(), before + 3)
+        self.assertEqual(ui.get("Edit1", "Text"), {"Text": "a b c"})
+
     def test_what_the_server_takes_passes(self):
         ui = self.connect()
         button = ui.create("tbutton", caption="Go", LEFT=" 7", Top="$10")
