@@ -24,8 +24,7 @@ class TApplication {
   TApplication();
   ~TApplication();
 
-  // Full path of the running executable and its file name without directory.
-  const std::string& ExeName() const { return exeName_; }
+  // The running executable's file name without directory.
   std::string ExeFileName() const;
   // The executable's file name without extension.
   const std::string& Title() const { return title_; }
@@ -42,7 +41,6 @@ class TApplication {
   static std::string ErrorBoxText(const std::string& message);
 
   void SetPresenter(std::unique_ptr<TErrorPresenter> presenter);
-  TErrorPresenter& Presenter() { return *presenter_; }
 
  private:
   std::string exeName_;

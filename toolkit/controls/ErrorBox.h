@@ -22,10 +22,6 @@ class TMessageBoxPresenter : public TErrorPresenter {
   ~TMessageBoxPresenter() override;
   void Show(const std::string& title, const std::string& text) override;
 
-  bool BoxOpen() const { return !box_.isNull(); }
-  // Errors shown while the open box was up.
-  std::size_t Unshown() const { return unshown_; }
-
   // "<title>: 1 more error while the error box was open", or "N more errors".
   static std::string UnshownReport(const std::string& title, std::size_t count);
 

@@ -275,7 +275,6 @@ class TListBox : public TControl, private TControlStrings::TOwner {
   int EntryCount() const override;
   std::string EntryAt(int index) const override;
   void SetEntries(const std::vector<std::string>& entries) override;
-  void ApplySelectionMode();
   QListWidget* list_;
   TControlStrings items_;
   std::string namedText_;

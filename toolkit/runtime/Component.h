@@ -45,8 +45,6 @@ class TComponent : public TObject {
   void SetTag(int64_t tag) { tag_ = tag; }
 
   TComponent* Owner() const { return owner_; }
-  int ComponentCount() const { return static_cast<int>(components_.size()); }
-  const std::list<TComponent*>& Components() const { return components_; }
   // The owned component whose name equals `name` ignoring ASCII letter case, or nullptr.
   TComponent* FindComponent(std::string_view name) const;
   // Destroys every owned component, last inserted first.

@@ -149,8 +149,6 @@ const TPropInfo* GetPropInfo(const TComponent& instance, std::string_view name) 
   return GetPropInfo(instance.ClassType(), name);
 }
 
-bool IsPublishedProp(const TComponent& instance, std::string_view name) { return GetPropInfo(instance, name) != nullptr; }
-
 const TPropInfo& FindPropInfo(const TComponent& instance, std::string_view name) {
   const TPropInfo* prop = GetPropInfo(instance, name);
   if (!prop) throw EPropertyError("Unknown property: \"" + std::string(name) + "\"");

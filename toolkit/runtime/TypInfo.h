@@ -101,7 +101,6 @@ struct TClassInfo {
 const TPropInfo* GetPropInfo(const TComponent& instance, std::string_view name);
 // The same lookup starting at a class entry.
 const TPropInfo* GetPropInfo(const TClassInfo& cls, std::string_view name);
-bool IsPublishedProp(const TComponent& instance, std::string_view name);
 // As GetPropInfo, but raises EPropertyError "Unknown property: \"<name>\"".
 const TPropInfo& FindPropInfo(const TComponent& instance, std::string_view name);
 

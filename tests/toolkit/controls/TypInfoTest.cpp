@@ -62,7 +62,7 @@ TEST(PropertyLookup, OnlyAsciiLettersFold) {
   };
   const Case cases[] = {{"caption_1", true},       {"CAPTION_1", true}, {"Caption_1 ", false}, {"Caption1", false},
                         {"n\xC3\xA4ME", true},     {"N\xC3\x84me", false}, {"", false}};
-  for (const Case& c : cases) EXPECT_EQ(IsPublishedProp(instance, c.name), c.found) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(GetPropInfo(instance, c.name) != nullptr, c.found) << c.name;
 }
 
 TEST(PropertyLookup, RequestedNameIsCutTo255Bytes) {
