@@ -4,6 +4,7 @@
 
 #include "app/ClickNotification.h"
 #include "app/FormDescription.h"
+#include "protocol/TcpEndpoint.h"
 #include "toolkit/controls/Application.h"
 #include "toolkit/controls/ClassInfos.h"
 #include "util/common.h"
@@ -11,7 +12,7 @@
 
 TForm1* Form1 = nullptr;
 
-TForm1::TForm1() : TForm(nullptr, ClassInfoOf("TForm1")) {
+TForm1::TForm1(std::unique_ptr<TEndpoint> endpoint) : TForm(nullptr, ClassInfoOf("TForm1")), endpoint_(std::move(endpoint)) {
   LoadFormDescription(*this);
   DoCreate();
 }
@@ -29,7 +30,7 @@ void TForm1::FormCreate(TForm*) {
   F_DEBUG.AssignFile(Application->ExeFileName() + ".log");
   RegisterWidgetClasses();
   ControlList = std::make_unique<TComponentList>(this);
-  endpoint_ = std::make_unique<TServerEndpoint>(*Server);
+  if (!endpoint_) endpoint_ = std::make_unique<TServerEndpoint>(*Server);
   interpreter_ = std::make_unique<TInterpreter>(*this, *ControlList, *endpoint_);
 }
 
@@ -39,7 +40,7 @@ void TForm1::FormActivate(TForm*) {
 }
 
 void TForm1::FormClose(TForm*, int&) {
-  if (Server->Connected()) Server->SendMessage("exit");
+  if (endpoint_->Connected()) endpoint_->Send(TSendTarget::CurrentClient(), "exit");
   Server->Disconnect(true);
   LogMsg("Server deactivated");
   ControlList->Clear();
@@ -54,11 +55,11 @@ void TForm1::FormDestroy(TForm*) {
 void TForm1::FormClick(TControl* sender) {
   LogMsg("Clicked on " + sender->Name());
   const std::string text = ClickNotification(*sender);
-  if (Server->Connected()) Server->SendMessage(text);
+  if (endpoint_->Connected()) endpoint_->Send(TSendTarget::CurrentClient(), text);
 }
 
 void TForm1::ServerAccept(TLSocket* socket) {
-  Server->SendMessage("Tobrel Ready\r\n");
+  endpoint_->Send(TSendTarget::CurrentClient(), "Tobrel Ready\r\n");
   LogMsg("Connection to client with IP " + socket->GetPeerAddress() + " is up");
 }
 
@@ -74,7 +75,7 @@ void TForm1::ServerReceive(TLSocket* socket) {
   text.resize(end);
   LogMsg("Received: " + text);
   if (text == "quit") {
-    Server->SendMessage("Tobrel Exiting\r\n");
+    endpoint_->Send(TSendTarget::CurrentClient(), "Tobrel Exiting\r\n");
     Close();
     return;
   }

@@ -4,14 +4,16 @@
 #include <memory>
 
 #include "app/Interpreter.h"
-#include "protocol/TcpEndpoint.h"
+#include "protocol/Endpoint.h"
 #include "toolkit/controls/Forms.h"
 #include "toolkit/net/TcpComponent.h"
 #include "widgets/Registry.h"
 
 class TForm1 : public TForm {
  public:
-  TForm1();
+  // `endpoint` is the route of every text to the clients; by default the one
+  // on the window's TCP component (Server).
+  explicit TForm1(std::unique_ptr<TEndpoint> endpoint = nullptr);
   ~TForm1() override;
 
   TLTCPComponent* Server;  // owned by the window, named "Server"
@@ -26,11 +28,9 @@ class TForm1 : public TForm {
   void ServerError(const std::string& message, TLSocket* socket);
   void ServerReceive(TLSocket* socket);
 
-  TComponentList& Controls() { return *ControlList; }
-
  private:
   std::unique_ptr<TComponentList> ControlList;
-  std::unique_ptr<TServerEndpoint> endpoint_;
+  std::unique_ptr<TEndpoint> endpoint_;
   std::unique_ptr<TInterpreter> interpreter_;
 };
 

@@ -33,7 +33,7 @@ class TInterpreter {
   void Destroy(const std::string& widgetToken);
   // The main window for the exact token "Form1", else the listed widget of that name.
   TComponent* ResolveTarget(const std::string& widgetToken) const;
-  void Reply(const std::string& text) { endpoint_.SendMessage(text); }
+  void Reply(const std::string& text) { endpoint_.Send(TSendTarget::CurrentClient(), text); }
 
   TForm& mainWindow_;
   TComponentList& controls_;

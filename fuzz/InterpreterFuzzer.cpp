@@ -55,7 +55,7 @@ constexpr int kMaxWindowSize = 2048;
 // Keeps every text sent, telling replies from click notifications.
 class RecordingEndpoint : public TEndpoint {
  public:
-  int SendMessage(const std::string& text) override {
+  int Send(const TSendTarget&, const std::string& text) override {
     if (inClick)
       ++clicks;
     else
@@ -113,7 +113,7 @@ struct Session {
     form.OnClick = [this](TControl* sender) {
       LogMsg("Clicked on " + sender->Name());
       endpoint.inClick = true;
-      endpoint.SendMessage(ClickNotification(*sender));
+      endpoint.Send(TSendTarget::CurrentClient(), ClickNotification(*sender));
       endpoint.inClick = false;
     };
     controls = std::make_unique<TComponentList>(&form);

@@ -1,13 +1,17 @@
 #pragma once
-// The interpreter's endpoint on top of the TCP component: every text goes to
-// the component's current client.
+// The endpoint on top of the TCP component: a text for the current client
+// goes where the component's SendMessage puts it, one for a given connection
+// to that connection.
 #include "protocol/Endpoint.h"
 #include "toolkit/net/TcpComponent.h"
 
 class TServerEndpoint : public TEndpoint {
  public:
   explicit TServerEndpoint(TLTCPComponent& server) : server_(server) {}
-  int SendMessage(const std::string& text) override { return server_.SendMessage(text); }
+  int Send(const TSendTarget& target, const std::string& text) override {
+    if (target.IsCurrentClient()) return server_.SendMessage(text);
+    return server_.SendMessage(text, *target.GivenConnection());
+  }
   bool Connected() const override { return server_.Connected(); }
 
  private:

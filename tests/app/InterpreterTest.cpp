@@ -18,9 +18,11 @@
 
 namespace {
 
+// Every reply goes to the current client.
 class RecordingEndpoint : public TEndpoint {
  public:
-  int SendMessage(const std::string& text) override {
+  int Send(const TSendTarget& target, const std::string& text) override {
+    EXPECT_TRUE(target.IsCurrentClient()) << text;
     sent += text;
     return static_cast<int>(text.size());
   }
@@ -39,7 +41,7 @@ class InterpreterTest : public ::testing::Test {
     form_->Widget()->setWindowTitle("Form1");
     server_ = new TLTCPComponent(form_.get());
     server_->SetName("Server");
-    form_->OnClick = [this](TControl* sender) { endpoint_.SendMessage("click " + sender->Name()); };
+    form_->OnClick = [this](TControl* sender) { endpoint_.Send(TSendTarget::CurrentClient(), "click " + sender->Name()); };
     controls_ = std::make_unique<TComponentList>(form_.get());
     interpreter_ = std::make_unique<TInterpreter>(*form_, *controls_, endpoint_);
   }

@@ -441,12 +441,18 @@ bool TLTCPComponent::Listen(uint16_t port, const std::string& address) {
 }
 
 int TLTCPComponent::SendMessage(const std::string& text) {
-  Impl::Scope scope(*impl_);
   TLSocket* target = CurrentClient();
   if (!target) {
+    Impl::Scope scope(*impl_);
     impl_->Raise({{kNoSocketToSend, nullptr}});
     return 0;
   }
+  return SendMessage(text, *target);
+}
+
+int TLTCPComponent::SendMessage(const std::string& text, TLSocket& connection) {
+  Impl::Scope scope(*impl_);
+  TLSocket* target = &connection;
   if (!target->connected_) {
     impl_->Raise({{kSendNotConnected, target}});
     return 0;

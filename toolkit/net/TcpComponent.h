@@ -2,8 +2,9 @@
 // TLTCPComponent: an event-driven TCP server on non-blocking IPv4 sockets,
 // driven by QSocketNotifier on the GUI thread. One read of a connection (at
 // most 262,144 bytes) is one OnReceive; a larger backlog arrives in further
-// events. Every outgoing text goes to the current client, the connection
-// accepted earliest among those still open, and arrives whole and in order:
+// events. An outgoing text goes to the current client, the connection
+// accepted earliest among those still open, or to a connection the caller
+// names, and arrives whole and in order:
 // what the system does not take at once waits in the connection's output
 // queue (at most 32 MiB; a text that does not fit is dropped whole) and is
 // written when the socket can take more. A peer that vanishes without closing
@@ -98,6 +99,8 @@ class TLTCPComponent : public TComponent {
   // take the target's queue past 32 MiB, or when the write failed; each is
   // reported through OnError, and the endpoint keeps listening.
   int SendMessage(const std::string& text);
+  // The same for one given connection of this component's client list.
+  int SendMessage(const std::string& text, TLSocket& connection);
   // True while at least one client connection is connected.
   bool Connected() const;
   // Writes what the connections have queued for at most 2 seconds in all (the

@@ -271,6 +271,30 @@ TEST_F(TcpComponentTest, RepliesGoToTheLongestConnectedClient) {
   EXPECT_EQ(server.ClientCount(), 1);
 }
 
+// A text for a given connection reaches that connection alone, also when it
+// is not the current client; a closed one takes nothing and says so.
+TEST_F(TcpComponentTest, ATextForAGivenConnectionReachesThatConnectionOnly) {
+  int a = Connect();
+  int b = Connect();
+  ASSERT_EQ(server.CurrentClient(), accepted[0]);
+  EXPECT_EQ(server.SendMessage("to b\r\n", *accepted[1]), 6);
+  EXPECT_EQ(server.SendMessage("to a\r\n", *accepted[0]), 6);
+  EXPECT_EQ(Read(b, 6), "to b\r\n");
+  EXPECT_EQ(Read(a, 6), "to a\r\n");
+  EXPECT_EQ(Drain(b), "");
+
+  int sentAfterClose = -1;
+  server.OnDisconnect = [&](TLSocket* socket) {
+    events.push_back("disconnect");
+    sentAfterClose = server.SendMessage("late\r\n", *socket);
+  };
+  CloseClient(b);
+  ASSERT_TRUE(WaitUntil([&] { return Count("disconnect") == 1; }));
+  EXPECT_EQ(sentAfterClose, 0);
+  EXPECT_EQ(Count("error:Can't send when not connected"), 1u);
+  EXPECT_EQ(Drain(a), "");
+}
+
 TEST_F(TcpComponentTest, ClientCloseGivesAnEmptyReceiveThenDisconnect) {
   int listedAtDisconnect = -1;
   server.OnDisconnect = [&](TLSocket*) {
