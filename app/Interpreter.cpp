@@ -49,9 +49,10 @@ void TInterpreter::Create(const std::string& classToken, const std::string& prop
   }
   const std::string name = controls_.AddAndName(widget, classToken);
   Reply(name + CRLF);
-  TStringList listing;
-  ListComponentProperties(*widget, listing);
-  LogMsg("Component Properties: " + GetCommaText(listing));
+  std::string listing = "Component Properties: ";
+  listing.reserve(8192);
+  AppendListingCommaText(*widget, listing);
+  LogMsg(listing);
   if (ApplyPropertyList(*widget, properties) != TStepResult::Completed) return;
   if (!widget->Parent()) widget->SetParent(&mainWindow_);
   widget->OnClick = mainWindow_.OnClick;

@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "app/Interpreter.h"
+#include "protocol/CommaText.h"
 #include "support/LogCapture.h"
+#include "toolkit/runtime/StoredComponent.h"
+#include "util/hood1.h"
 #include "toolkit/controls/Application.h"
 #include "toolkit/controls/ClassInfos.h"
 #include "toolkit/runtime/ClassRegistry.h"
@@ -145,6 +148,38 @@ TEST_F(InterpreterTest, CreateLogsDispatchListingAndPropertyStepInOrder) {
   EXPECT_NE(log[2].find("\"[Property] Caption: TTranslateString = Button1\""), std::string::npos);
   EXPECT_EQ(log[3], "properties: Caption=Hi");
   EXPECT_EQ(log[4], "properties[0]: Caption=Hi");
+}
+
+// The listing goes to the log as the comma-text of its lines, for every class
+// a client can create and for values that hold quotes, blanks, line breaks
+// or more bytes than a log line keeps.
+TEST_F(InterpreterTest, CreateLogsTheCommaTextOfTheListing) {
+  int made = 0;
+  for (const TClassInfo* cls : RegisteredClasses()) {
+    if (!cls->IsControl || !cls->Create) continue;
+    auto log = LogOf("create " + cls->ClassName + " x");
+    ASSERT_GE(log.size(), 3u) << cls->ClassName;
+    TControl* widget = Widget(cls->ClassName.substr(1) + std::to_string(++made));
+    ASSERT_NE(widget, nullptr) << cls->ClassName;
+    TStringList listing;
+    ListComponentProperties(*widget, listing);
+    EXPECT_EQ(log[2], "Component Properties: " + GetCommaText(listing)) << cls->ClassName;
+  }
+  EXPECT_GT(made, 0);
+
+  TStoredClass stored("TOddValues");
+  for (const char* name : {"Caption", "Hint", "Text", "Lines"})
+    stored.Add(name, "TTranslateString", TTypeKind::tkAString);
+  TStoredComponent component(stored.Info);
+  component.Values["Caption"] = std::string("say \"hi\", \"\"twice\"\"");
+  component.Values["Hint"] = std::string(5000, 'q') + "\"";
+  component.Values["Text"] = std::string(4095, 't') + "\"\"";
+  component.Values["Lines"] = std::string("one\r\ntwo,three");
+  TStringList listing;
+  ListComponentProperties(component, listing);
+  std::string direct;
+  AppendListingCommaText(component, direct);
+  EXPECT_EQ(direct, GetCommaText(listing));
 }
 
 TEST_F(InterpreterTest, CreatedWidgetIsARealShownButtonOnTheMainWindowThatClicks) {
