@@ -1,5 +1,6 @@
-// Program entry: initialise the toolkit, create the main window from its
-// stored description, run the event loop, destroy the window at the end.
+// Program entry: read the command line, initialise the toolkit, create the
+// main window from its stored description, run the event loop, destroy the
+// window at the end.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -7,11 +8,19 @@
 #include <QApplication>
 #include <QTimer>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "app/Form1.h"
+#include "app/Options.h"
+#include "app/QtMessages.h"
+#include "app/QtPlatform.h"
 #include "toolkit/controls/Application.h"
-#include "toolkit/runtime/FormatSettings.h"
 #include "toolkit/net/SignalPipe.h"
+#include "toolkit/runtime/FormatSettings.h"
+#include "toolkit/runtime/StandardError.h"
 
 // A standard descriptor the program was started without would be handed to
 // the first file or socket opened later (the display connection, the log),
@@ -42,23 +51,72 @@ static void CloseOnSignal() {
   QCoreApplication::exit(0);
 }
 
-int main(int, char** argv) {
+// Takes the outcome of reading the command line; prints the help, the
+// version or the mistake and returns the exit status, or returns -1 when the
+// program is to serve.
+static int AnswerCommandLine(const TProgramOptions& options) {
+  switch (options.Action) {
+    case TProgramOptions::TAction::ShowHelp:
+      std::fputs(kUsageText, stdout);
+      return 0;
+    case TProgramOptions::TAction::ShowVersion:
+      std::fputs("tobrel " TOBREL_VERSION "\n", stdout);
+      return 0;
+    case TProgramOptions::TAction::UsageError:
+      std::fprintf(stderr, "tobrel: %s\n\n%s", options.Error.c_str(), kUsageText);
+      return 2;
+    case TProgramOptions::TAction::Serve:
+      break;
+  }
+  return -1;
+}
+
+// Qt's arguments: the program name, Qt's options from the command line and
+// the platform chosen for a Wayland session with Xwayland. They must live as
+// long as the application object.
+static std::vector<char*> QtArgumentVector(char* programName, std::vector<std::string>& qtArguments) {
+  const std::string platform = ChosenQtPlatform([](const char* name) { return std::getenv(name); }, qtArguments);
+  if (!platform.empty()) {
+    qtArguments.push_back("-platform");
+    qtArguments.push_back(platform);
+  }
+  std::vector<char*> vector{programName};
+  for (std::string& argument : qtArguments) vector.push_back(argument.data());
+  vector.push_back(nullptr);
+  return vector;
+}
+
+// Listening starts at the window's first activation. A compositor that never
+// activates it (one without a seat, such as a headless one) would leave the
+// server waiting without a word; after two seconds it says so, once.
+static void TellIfActivationWaits() {
+  QTimer::singleShot(2000, [] {
+    if (!Form1 || Form1->Activated()) return;
+    ReportOnStandardError("tobrel: waiting for the window to be activated; the server listens on port " +
+                          std::to_string(Form1->Server->Port) + " once it is");
+  });
+}
+
+int main(int argc, char** argv) {
   HoldStandardDescriptors();
+  TProgramOptions options = ParseProgramOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (const int status = AnswerCommandLine(options); status >= 0) return status;
   // A pipe or socket whose reader went away (standard error, the log, a
   // client) then fails the write with EPIPE instead of killing the process.
   signal(SIGPIPE, SIG_IGN);
-  // The program takes no arguments: Qt sees only the program name, so its own
-  // settings come from its environment alone (QT_QPA_PLATFORM, DISPLAY).
-  int qtArgc = 1;
-  char* qtArgv[] = {argv[0], nullptr};
-  QApplication toolkit(qtArgc, qtArgv);
+  SendQtMessagesWithoutWaiting();
+  std::vector<char*> qtArgv = QtArgumentVector(argv[0], options.QtArguments);
+  int qtArgc = static_cast<int>(qtArgv.size()) - 1;
+  QApplication toolkit(qtArgc, qtArgv.data());
   QApplication::setQuitOnLastWindowClosed(false);  // the main window's close handler ends the loop
   LoadFormatSettings();
 
   TApplication application;
   Form1 = new TForm1();
+  Form1->Server->Peers = options.Peers;
   TSignalPipe terminationSignals({SIGTERM, SIGINT, SIGHUP}, CloseOnSignal);
   Form1->Show();
+  TellIfActivationWaits();
   QApplication::exec();
   delete Form1;
   return 0;

@@ -5,6 +5,7 @@
 
 #include "toolkit/runtime/Exceptions.h"
 #include "toolkit/runtime/FormatSettings.h"
+#include "util/LostLineReports.h"
 #include "util/common.h"
 
 TTextFile F_DEBUG;
@@ -38,14 +39,9 @@ const std::string& CurrentDateTimeText() {
   return cache.text;
 }
 
-// Tells the operator that a line was lost. Standard output that is closed,
-// full or a pipe without reader drops the report as well.
-void ReportLostLine(const EInOutError& error) {
-  std::string report = "File handling error occurred. Details: ";
-  report += error.Message();
-  report += "\r\n";
-  (void)TTextFile::WriteAllBytes(STDOUT_FILENO, report, /*guardBrokenPipe=*/true);
-}
+// Tells the operator that a line was lost, on standard output, without
+// waiting for it and counting what is lost within a second (LostLineReports.h).
+void ReportLostLine(const EInOutError& error) { ReportLostLogLine(error.Message()); }
 }  // namespace
 
 std::string DateStamp(std::string_view message) {

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <cctype>
+#include <chrono>
+#include <thread>
 #include <cstdio>
 #include <ctime>
 #include <regex>
@@ -27,10 +31,18 @@ class StdoutCapture {
     int ends[2];
     if (pipe(ends) != 0) ADD_FAILURE() << "pipe failed";
     readEnd_ = ends[0];
+    fcntl(readEnd_, F_SETFL, O_NONBLOCK);
     dup2(ends[1], STDOUT_FILENO);
     close(ends[1]);
   }
   ~StdoutCapture() { Finish(); }
+  // What was written so far; standard output stays captured.
+  const std::string& Available() {
+    char buffer[4096];
+    ssize_t got;
+    while (readEnd_ >= 0 && (got = read(readEnd_, buffer, sizeof buffer)) > 0) text_.append(buffer, static_cast<size_t>(got));
+    return text_;
+  }
   std::string Finish() {
     if (saved_ >= 0) {
       dup2(saved_, STDOUT_FILENO);
@@ -213,9 +225,18 @@ TEST_F(LogTest, WriteFailureIsReportedWithItsText) {
   StdoutCapture out;
   LogMsg("lost");
   LogMsg("lost too");
-  EXPECT_EQ(out.Finish(),
-            "File handling error occurred. Details: Disk Full\r\n"
-            "File handling error occurred. Details: Disk Full\r\n");
+  LogMsg("lost as well");
+  // The first loss is told at once; the two after it, within its second, are
+  // told together by the event loop once the second is over.
+  const std::string first = "File handling error occurred. Details: Disk Full\r\n";
+  EXPECT_EQ(out.Available(), first);
+  const std::string both = first + "File handling error occurred. Details: Disk Full (1 more lines lost)\r\n";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (out.Available().size() < both.size() && std::chrono::steady_clock::now() < deadline) {
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(out.Finish(), both);
   F_DEBUG.Close();
 }
 
