@@ -1,12 +1,16 @@
-// The file system of the log fills up while the server runs: every line that
-// cannot be written is reported once on the server's standard output, the
-// clients are served as before, and once there is room again the log goes on.
+// The file system of the log fills up while the server runs: the lines that
+// cannot be written are reported on the server's standard output (the first
+// at once, those lost within the second after a report counted into the next
+// one), the clients are served as before, and once there is room again the
+// log goes on. Neither a standard output nor a standard error that nobody
+// reads stops the server.
 //
 // The server's working directory is a 64 KiB tmpfs, mounted in a mount
 // namespace private to this test program (which runs as root in its own
 // namespaces, see run-isolated.sh), so nothing outside sees it.
 
 #include <sched.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -17,13 +21,17 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "harness/Client.h"
+#include "harness/Fifo.h"
 #include "harness/Printable.h"
+#include "harness/ScratchDir.h"
 #include "harness/ServerFixture.h"
 #include "harness/ServerProcess.h"
 #include "harness/XDisplay.h"
@@ -33,14 +41,29 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kReport = "File handling error occurred. Details: Disk Full\r\n";
 const std::string kUnsupported = "Unsupported command\r\n";
 constexpr std::size_t kBallastSize = 16 * 1024;
 
-std::size_t Occurrences(const std::string& text, const std::string& piece) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size())) ++n;
-  return n;
+// The reports a text holds, each "Disk Full" with or without its count of
+// lines lost besides; and the lines they stand for together.
+struct Reports {
+  std::size_t reports = 0;
+  std::size_t lines = 0;
+  bool onlyReports = true;  // nothing else in the text
+};
+
+Reports ReportsIn(const std::string& text) {
+  static const std::regex report("File handling error occurred\\. Details: Disk Full(?: \\(([1-9][0-9]*) more lines lost\\))?\r\n");
+  Reports found;
+  std::size_t covered = 0;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), report); it != std::sregex_iterator(); ++it) {
+    found.onlyReports = found.onlyReports && static_cast<std::size_t>(it->position()) == covered;
+    covered = static_cast<std::size_t>(it->position() + it->length());
+    ++found.reports;
+    found.lines += 1 + ((*it)[1].matched ? std::stoul((*it)[1].str()) : 0);
+  }
+  found.onlyReports = found.onlyReports && covered == text.size();
+  return found;
 }
 
 // A line is in the log when its message stands complete after a stamp.
@@ -97,12 +120,23 @@ class DiskFull : public ::testing::Test {
     if (!dir_.empty()) ::rmdir(dir_.c_str());
   }
 
-  std::size_t Reports() { return Occurrences(server_->StdoutText(), kReport); }
+  Reports Reported() { return ReportsIn(server_->StdoutText()); }
+
+  // Waits until the reports on standard output stand for `lines` lost lines
+  // (the count of the last second is written once that second is over).
+  ::testing::AssertionResult LinesReported(std::size_t lines) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (Reported().lines < lines && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
+    const Reports reports = Reported();
+    if (reports.lines == lines) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << reports.lines << " lines reported where " << lines << " were lost: "
+                                         << Printable(server_->StdoutText());
+  }
 
   // Sends instructions of two log lines each ("Received: ...", "command: ...")
-  // until `reports` lines have been lost, then `more` of them. Every one is
-  // answered exactly. Returns their texts (the command words).
-  std::vector<std::string> FillAndGoOn(const std::string& prefix, std::size_t reports, int more) {
+  // until one of them is missing from the log, then `more` of them. Every
+  // one is answered exactly. Returns their texts (the command words).
+  std::vector<std::string> FillAndGoOn(const std::string& prefix, int more) {
     std::vector<std::string> words;
     int after = -1;
     for (int i = 0; i < 2000 && after < more; ++i) {
@@ -112,7 +146,7 @@ class DiskFull : public ::testing::Test {
       EXPECT_TRUE(client_.ExpectBytes(kUnsupported)) << "after " << word;
       if (::testing::Test::HasFailure()) break;
       words.push_back(word);
-      if (after >= 0 || Reports() >= reports) ++after;
+      if (after >= 0 || !Logged(server_->LogText(), "command: " + word)) ++after;
     }
     EXPECT_GE(after, more) << "the log never filled its " << server_->LogText().size() << " bytes";
     return words;
@@ -122,20 +156,27 @@ class DiskFull : public ::testing::Test {
     return {"Received: " + word + " a " + std::string(600, 'p'), "command: " + word};
   }
 
+  // The lines of these instructions that the log lacks.
+  static std::size_t LinesMissing(const std::vector<std::string>& words, const std::string& log) {
+    std::size_t missing = 0;
+    for (const auto& word : words)
+      for (const auto& line : LinesOf(word)) missing += !Logged(log, line);
+    return missing;
+  }
+
   fs::path dir_;
   bool mounted_ = false;
   std::unique_ptr<ServerProcess> server_;
   Client client_;
 };
 
-TEST_F(DiskFull, EachLostLineIsReportedOnceAndServingGoesOn) {
-  const std::vector<std::string> whileFull = FillAndGoOn("Full", 10, 20);
+TEST_F(DiskFull, EveryLostLineIsCountedInAReportAndServingGoesOn) {
+  const std::vector<std::string> whileFull = FillAndGoOn("Full", 20);
   ASSERT_FALSE(HasFailure());
-  const std::size_t reportsWhileFull = Reports();
   const std::string fullLog = server_->LogText();
 
-  // Lines lost and reports match one for one; once one line is lost, all
-  // later ones are (there is no room for any).
+  // Lines lost and lines reported match; once one line is lost, all later
+  // ones are (there is no room for any).
   std::size_t lost = 0, firstLost = 0;
   bool lostBefore = false;
   for (std::size_t i = 0; i < whileFull.size(); ++i) {
@@ -147,8 +188,10 @@ TEST_F(DiskFull, EachLostLineIsReportedOnceAndServingGoesOn) {
       lostBefore = lostBefore || !logged;
     }
   }
-  EXPECT_EQ(reportsWhileFull, lost) << "reports on standard output versus lines missing from the log";
   EXPECT_GE(lost, 2u * 20);
+  ASSERT_TRUE(LinesReported(lost)) << "reports on standard output versus lines missing from the log";
+  const Reports whileFullReports = Reported();
+  EXPECT_LT(whileFullReports.reports, lost) << "the lines lost within a second are counted, not reported one by one";
 
   // With room again, the next lines are written and nothing more is reported.
   ASSERT_TRUE(fs::remove(dir_ / "ballast"));
@@ -165,22 +208,22 @@ TEST_F(DiskFull, EachLostLineIsReportedOnceAndServingGoesOn) {
     EXPECT_TRUE(Logged(log, "Received: " + word + " a b")) << word;
     EXPECT_TRUE(Logged(log, "command: " + word)) << word;
   }
-  EXPECT_EQ(Reports(), reportsWhileFull);
+  EXPECT_EQ(Reported().lines, lost);
   // Standard output holds the reports and nothing else.
-  EXPECT_EQ(server_->StdoutText().size(), reportsWhileFull * kReport.size()) << Printable(server_->StdoutText());
+  EXPECT_TRUE(Reported().onlyReports) << Printable(server_->StdoutText());
   EXPECT_TRUE(server_->IsRunning());
 
   std::cout << "[figures] log full at " << fullLog.size() << " bytes, first line lost in instruction "
             << firstLost + 1 << " of " << whileFull.size() << "; " << 2 * whileFull.size() << " lines due, "
-            << lost << " lost, " << reportsWhileFull << " reported; with room again 40 lines written, log "
-            << log.size() << " bytes\n";
+            << lost << " lost, told in " << whileFullReports.reports
+            << " reports; with room again 40 lines written, log " << log.size() << " bytes\n";
 }
 
 TEST_F(DiskFull, QuitWhileFullClosesAsUsual) {
-  FillAndGoOn("Full", 1, 5);
+  const std::vector<std::string> words = FillAndGoOn("Full", 5);
   ASSERT_FALSE(HasFailure());
-  const std::size_t before = Reports();
   const std::string logBefore = server_->LogText();
+  const std::size_t before = LinesMissing(words, logBefore);
 
   ASSERT_TRUE(client_.Send("quit"));
   EXPECT_TRUE(client_.ExpectBytes("Tobrel Exiting\r\n"));
@@ -190,10 +233,11 @@ TEST_F(DiskFull, QuitWhileFullClosesAsUsual) {
   ASSERT_TRUE(status) << "the server still runs after quit";
   EXPECT_TRUE(status->exited && status->code == 0) << *status;
 
-  // "Received: quit" and "Server deactivated" are lost and reported.
+  // "Received: quit" and "Server deactivated" are lost and reported: what
+  // was still counted at the end is told as the program exits.
   EXPECT_EQ(server_->LogText(), logBefore);
-  EXPECT_EQ(Reports(), before + 2);
-  EXPECT_EQ(server_->StdoutText().size(), (before + 2) * kReport.size()) << Printable(server_->StdoutText());
+  EXPECT_EQ(Reported().lines, before + 2) << Printable(server_->StdoutText());
+  EXPECT_TRUE(Reported().onlyReports) << Printable(server_->StdoutText());
 }
 
 // Where the reports go when standard output cannot take them: they are lost
@@ -206,14 +250,16 @@ struct OutputCase {
 
 void PrintTo(const OutputCase& c, std::ostream* out) { *out << c.label; }
 
-class DiskFullWithoutOutput : public DiskFull, public ::testing::WithParamInterface<OutputCase> {
+// The server started through a shell that first runs Redirection().
+class DiskFullThrough : public DiskFull {
  protected:
+  virtual std::string Redirection() const = 0;
   void SetUp() override {
     char pattern[] = "/tmp/tobrel-e2e-wrap-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr) << std::strerror(errno);
     wrapDir_ = pattern;
     const fs::path script = wrapDir_ / "tobrel";
-    std::ofstream(script) << "#!/bin/bash\n" << GetParam().redirection << "\nexec '" << ServerProcess::BinaryPath().string()
+    std::ofstream(script) << "#!/bin/bash\n" << Redirection() << "\nexec '" << ServerProcess::BinaryPath().string()
                           << "'\n";
     fs::permissions(script, fs::perms::owner_all);
     ::setenv("TOBREL_SERVER", script.c_str(), 1);
@@ -226,6 +272,11 @@ class DiskFullWithoutOutput : public DiskFull, public ::testing::WithParamInterf
     fs::remove_all(wrapDir_, ignored);
   }
   fs::path wrapDir_;
+};
+
+class DiskFullWithoutOutput : public DiskFullThrough, public ::testing::WithParamInterface<OutputCase> {
+ protected:
+  std::string Redirection() const override { return GetParam().redirection; }
 };
 
 TEST_P(DiskFullWithoutOutput, LinesAndReportsAreLostButServingGoesOn) {
@@ -253,6 +304,69 @@ INSTANTIATE_TEST_SUITE_P(Outputs, DiskFullWithoutOutput,
                                            OutputCase{"Closed", "exec >&-"},
                                            OutputCase{"AllStandardDescriptorsClosed", "exec <&- >&- 2>&-"}),
                          [](const auto& info) { return info.param.label; });
+
+// While lines are lost without pause, the reports on standard output (a
+// file) stay a few a second, where once every lost line had its own.
+TEST_F(DiskFull, ReportsStayAFewASecondWhileLinesAreLostWithoutPause) {
+  std::vector<std::string> words = FillAndGoOn("Full", 1);
+  ASSERT_FALSE(HasFailure());
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; std::chrono::steady_clock::now() - start < 3s; ++i) {
+    const std::string word = "Flood" + std::to_string(i);
+    ASSERT_TRUE(client_.Send(word + " a " + std::string(600, 'p')));
+    ASSERT_TRUE(client_.ExpectBytes(kUnsupported)) << "after " << word;
+    words.push_back(word);
+  }
+  const std::size_t lost = LinesMissing(words, server_->LogText());
+  ASSERT_TRUE(LinesReported(lost));
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const Reports reports = Reported();
+  EXPECT_TRUE(reports.onlyReports) << Printable(server_->StdoutText());
+  // One at the first loss, then one as each second is over (bound: twice that).
+  EXPECT_LE(reports.reports, 2 * (static_cast<std::size_t>(seconds) + 2)) << Printable(server_->StdoutText());
+  std::cout << "[figures] " << lost << " lines lost in " << seconds << " s, told in " << reports.reports
+            << " reports, " << server_->StdoutText().size() << " bytes ("
+            << static_cast<long>(server_->StdoutText().size() / seconds) << " bytes a second)\n";
+}
+
+// Standard output is a pipe that is full and that nobody reads: a report
+// that does not fit is dropped instead of stopping the server, which goes
+// on answering and closes in order on SIGTERM.
+class DiskFullUnreadOutput : public DiskFullThrough {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(stdout_.OpenReader());
+    ASSERT_GT(stdout_.Fill(), 0u);
+    DiskFullThrough::SetUp();
+  }
+  std::string Redirection() const override { return "exec >'" + stdout_.Path().string() + "'"; }
+
+  ScratchDir scratch_;
+  Fifo stdout_{scratch_ / "stdout"};
+};
+
+TEST_F(DiskFullUnreadOutput, ServingGoesOnAndSigtermClosesInOrder) {
+  std::vector<std::string> words = FillAndGoOn("Full", 1);
+  ASSERT_FALSE(HasFailure());
+  // Lost lines for more than a second: first reports and counts both come due.
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; std::chrono::steady_clock::now() - start < 1500ms; ++i) {
+    const std::string word = "Flood" + std::to_string(i);
+    ASSERT_TRUE(client_.Send(word + " a " + std::string(600, 'p')));
+    ASSERT_TRUE(client_.ExpectBytes(kUnsupported)) << "after " << word;
+    words.push_back(word);
+  }
+  EXPECT_FALSE(Logged(server_->LogText(), "command: " + words.back())) << "the log did not stay full";
+
+  ASSERT_EQ(::kill(server_->Pid(), SIGTERM), 0);
+  EXPECT_TRUE(client_.ExpectBytes("exit"));
+  EXPECT_TRUE(client_.ExpectClosed());
+  auto status = server_->WaitForExit();
+  ASSERT_TRUE(status) << "the server still runs after SIGTERM";
+  EXPECT_TRUE(status->exited && status->code == 0) << *status;
+  std::cout << "[figures] " << words.size() << " replies served with the log full and standard output an unread, "
+            << "full pipe\n";
+}
 
 }  // namespace
 }  // namespace e2e

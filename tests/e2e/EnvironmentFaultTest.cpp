@@ -4,6 +4,7 @@
 // The server neither dies nor stalls, reports what it cannot do, and leaves
 // what belongs to another server alone.
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -46,8 +47,8 @@ class StandardError : public ::testing::Test {
     if (server_) DescribeOnFailure(**server_);
   }
 
-  void Start() {
-    server_ = std::make_unique<PreludedServer>("exec 2>'" + stderr_.Path().string() + "'");
+  void Start(const std::string& prelude = {}) {
+    server_ = std::make_unique<PreludedServer>(prelude + "\nexec 2>'" + stderr_.Path().string() + "'");
     ASSERT_TRUE((*server_)->WaitUntilListening());
     ASSERT_TRUE(client_.Connect());
     ASSERT_TRUE(client_.ExpectBytes(kGreeting));
@@ -94,6 +95,28 @@ TEST_F(StandardError, WhenFullTheReportIsDroppedAndServingGoesOn) {
   ErrorAndServe();
   EXPECT_TRUE(stderr_.ReadUntil(kInvalidInteger)) << Printable(stderr_.Received().substr(filled));
   ASSERT_TRUE(AnswerErrorBox("Return"));
+}
+
+// Qt's own messages take the same way as the server's reports: with Qt's
+// debug output on (every category), a standard error that is full and unread
+// neither stops the server nor its close on SIGTERM.
+TEST_F(StandardError, WhenFullQtsDebugMessagesAreDroppedAndServingGoesOn) {
+  Start("export QT_LOGGING_RULES='*.debug=true'");
+  for (int i = 0; i < 600; ++i) {
+    if (i == 100) stderr_.Fill();  // what Qt said so far stays in the pipe, unread
+    const std::string name = "Button" + std::to_string(i + 1);
+    ASSERT_TRUE(client_.Send("create TButton {Caption=B" + std::to_string(i) + ",Left=" + std::to_string(i % 200) + "}"));
+    ASSERT_TRUE(client_.ExpectBytes(name + "\r\n")) << "after " << i << " creates";
+    ASSERT_TRUE(client_.Send("set " + name + " Top=" + std::to_string(i % 150)));
+    ASSERT_TRUE(client_.ExpectBytes("OK\r\n")) << "after " << i << " creates";
+  }
+  ASSERT_EQ(::kill((*server_)->Pid(), SIGTERM), 0);
+  EXPECT_TRUE(client_.ExpectBytes("exit"));
+  auto status = (*server_)->WaitForExit();
+  ASSERT_TRUE(status) << "the server still runs after SIGTERM";
+  EXPECT_TRUE(status->exited && status->code == 0) << *status;
+  // Qt did speak: the pipe took its debug output while it had room.
+  EXPECT_NE(stderr_.Read(200ms).find("qt."), std::string::npos);
 }
 
 // A server whose log cannot be opened reports the cause on its standard error

@@ -11,12 +11,13 @@ namespace e2e {
 
 namespace fs = std::filesystem;
 
-PreludedServer::PreludedServer(const std::string& prelude, fs::path workDir) {
+PreludedServer::PreludedServer(const std::string& prelude, fs::path workDir, const std::string& arguments) {
   char pattern[] = "/tmp/tobrel-e2e-prelude-XXXXXX";
   if (!::mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed: " + std::string(std::strerror(errno)));
   scriptDir_ = pattern;
   const fs::path script = scriptDir_ / "tobrel";  // the server's title comes from this name
-  std::ofstream(script) << "#!/bin/bash\n" << prelude << "\nexec '" << ServerProcess::BinaryPath().string() << "'\n";
+  std::ofstream(script) << "#!/bin/bash\n" << prelude << "\nexec '" << ServerProcess::BinaryPath().string() << "' " << arguments
+                        << "\n";
   fs::permissions(script, fs::perms::owner_all);
 
   const char* previous = std::getenv("TOBREL_SERVER");

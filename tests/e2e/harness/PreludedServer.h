@@ -12,10 +12,12 @@ namespace e2e {
 // replaces itself with the server: the server inherits what the prelude set
 // up, such as a standard error on a pipe ("exec 2>fifo") or signals ignored
 // ("trap '' HUP"). The standard output and error that the prelude leaves
-// alone go to the files of ServerProcess as usual.
+// alone go to the files of ServerProcess as usual. The server's arguments are
+// words of bash (quote them as bash needs).
 class PreludedServer {
  public:
-  explicit PreludedServer(const std::string& prelude, std::filesystem::path workDir = {});
+  explicit PreludedServer(const std::string& prelude, std::filesystem::path workDir = {},
+                          const std::string& arguments = {});
   ~PreludedServer();
   PreludedServer(const PreludedServer&) = delete;
   PreludedServer& operator=(const PreludedServer&) = delete;
