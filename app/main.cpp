@@ -7,7 +7,9 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -21,6 +23,7 @@
 #include "toolkit/net/SignalPipe.h"
 #include "toolkit/runtime/FormatSettings.h"
 #include "toolkit/runtime/StandardError.h"
+#include "util/LostLineReports.h"
 
 // A standard descriptor the program was started without would be handed to
 // the first file or socket opened later (the display connection, the log),
@@ -97,6 +100,16 @@ static void TellIfActivationWaits() {
   });
 }
 
+// A count of lost log lines is written by the event loop once its second
+// is over, also when no further line is lost.
+static void FlushLostLineCountsByTimer() {
+  SetLostLineFlushScheduler([](std::chrono::steady_clock::time_point due) {
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
+    QTimer::singleShot(std::max(wait, std::chrono::milliseconds(0)), Qt::PreciseTimer, QCoreApplication::instance(),
+                       FlushLostLineCount);
+  });
+}
+
 int main(int argc, char** argv) {
   HoldStandardDescriptors();
   TProgramOptions options = ParseProgramOptions(std::vector<std::string>(argv + 1, argv + argc));
@@ -110,6 +123,7 @@ int main(int argc, char** argv) {
   QApplication toolkit(qtArgc, qtArgv.data());
   QApplication::setQuitOnLastWindowClosed(false);  // the main window's close handler ends the loop
   LoadFormatSettings();
+  FlushLostLineCountsByTimer();
 
   TApplication application;
   Form1 = new TForm1();

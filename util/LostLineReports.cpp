@@ -3,10 +3,8 @@
 
 #include <unistd.h>
 
-#include <QCoreApplication>
-#include <QTimer>
-#include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "toolkit/runtime/StandardError.h"
 
@@ -51,6 +49,13 @@ TLostLineCount& ProcessCount() {
   return count;
 }
 
+std::function<void(TLostLineCount::TClock::time_point)>& FlushScheduler() {
+  static std::function<void(TLostLineCount::TClock::time_point)> scheduler;
+  return scheduler;
+}
+
+bool flushScheduled = false;
+
 void Write(const std::string& report) {
   if (!report.empty()) (void)WriteWithoutWaiting(STDOUT_FILENO, report);
 }
@@ -63,24 +68,11 @@ void FlushAtExit() {
   }
 }
 
-bool flushArmed = false;
-
-// Writes the count once its second is over, by a timer of the event loop;
-// without an event loop it waits for the next loss or the exit.
-void ArmFlush() {
+void ScheduleFlush() {
   const auto due = ProcessCount().FlushDue();
-  if (flushArmed || !due || !QCoreApplication::instance()) return;
-  const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - TLostLineCount::TClock::now());
-  flushArmed = true;
-  QTimer::singleShot(std::max<std::chrono::milliseconds>(wait, std::chrono::milliseconds(0)), Qt::PreciseTimer,
-                     QCoreApplication::instance(), [] {
-                       flushArmed = false;
-                       try {
-                         Write(ProcessCount().Flush(TLostLineCount::TClock::now()));
-                         ArmFlush();  // the timer came early
-                       } catch (...) {
-                       }
-                     });
+  if (flushScheduled || !due || !FlushScheduler()) return;
+  flushScheduled = true;
+  FlushScheduler()(*due);
 }
 
 }  // namespace
@@ -90,7 +82,22 @@ void ReportLostLogLine(std::string_view message) noexcept {
     static const bool flushAtExit = std::atexit(FlushAtExit) == 0;
     (void)flushAtExit;
     Write(ProcessCount().Lost(message, TLostLineCount::TClock::now()));
-    ArmFlush();
+    ScheduleFlush();
+  } catch (...) {
+    // Without memory for the report there is none.
+  }
+}
+
+void SetLostLineFlushScheduler(std::function<void(TLostLineCount::TClock::time_point due)> scheduler) {
+  FlushScheduler() = std::move(scheduler);
+  flushScheduled = false;
+}
+
+void FlushLostLineCount() noexcept {
+  try {
+    flushScheduled = false;
+    Write(ProcessCount().Flush(TLostLineCount::TClock::now()));
+    ScheduleFlush();
   } catch (...) {
     // Without memory for the report there is none.
   }

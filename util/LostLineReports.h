@@ -11,12 +11,14 @@
 // Each report stands for one lost line (whose error it names) and N more lost
 // without a report of their own. The count is reported by the next report,
 // which comes with the next lost line after the second is over, or when the
-// second is over (a timer of the event loop), or at the program's exit,
-// whichever is first; so a burst followed by no more losses is reported too.
+// second is over (a timer of the event loop, see SetLostLineFlushScheduler),
+// or at the program's exit, whichever is first; so a burst followed by no
+// more losses is reported too.
 // Reports are written without waiting: what standard output cannot take at
 // once (a full pipe nobody reads) is dropped.
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,3 +50,11 @@ class TLostLineCount {
 
 // Reports a lost log line of the process on standard output (see above).
 void ReportLostLogLine(std::string_view message) noexcept;
+
+// Takes what asks for a call of FlushLostLineCount at a given time (the
+// program's event loop); called whenever a count begins. Without one, a
+// count waits for the next loss or the exit.
+void SetLostLineFlushScheduler(std::function<void(TLostLineCount::TClock::time_point due)> scheduler);
+// Writes the count of lost lines once its second is over; asks for another
+// call when it comes early.
+void FlushLostLineCount() noexcept;

@@ -4,19 +4,20 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 
 #include <cctype>
 #include <chrono>
-#include <thread>
 #include <cstdio>
 #include <ctime>
-#include <regex>
+#include <optional>
 #include <ostream>
+#include <regex>
 #include <string>
+#include <thread>
 
 #include "support/LogCapture.h"
 #include "toolkit/runtime/FormatSettings.h"
+#include "util/LostLineReports.h"
 #include "util/common.h"
 
 namespace {
@@ -222,21 +223,21 @@ TEST_F(LogTest, WriteFailureIsReportedWithItsText) {
   LogCapture log;
   F_DEBUG.AssignFile("/dev/full");
   F_DEBUG.Rewrite();
+  std::optional<std::chrono::steady_clock::time_point> due;
+  SetLostLineFlushScheduler([&](std::chrono::steady_clock::time_point when) { due = when; });
   StdoutCapture out;
   LogMsg("lost");
   LogMsg("lost too");
   LogMsg("lost as well");
   // The first loss is told at once; the two after it, within its second, are
-  // told together by the event loop once the second is over.
+  // told together once the second is over (by the event loop in the program).
   const std::string first = "File handling error occurred. Details: Disk Full\r\n";
   EXPECT_EQ(out.Available(), first);
-  const std::string both = first + "File handling error occurred. Details: Disk Full (1 more lines lost)\r\n";
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (out.Available().size() < both.size() && std::chrono::steady_clock::now() < deadline) {
-    QCoreApplication::processEvents();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  EXPECT_EQ(out.Finish(), both);
+  ASSERT_TRUE(due) << "no flush asked for";
+  std::this_thread::sleep_until(*due);
+  FlushLostLineCount();
+  EXPECT_EQ(out.Finish(), first + "File handling error occurred. Details: Disk Full (1 more lines lost)\r\n");
+  SetLostLineFlushScheduler(nullptr);
   F_DEBUG.Close();
 }
 

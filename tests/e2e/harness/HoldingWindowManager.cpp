@@ -64,7 +64,9 @@ void HoldingWindowManager::ShowHeld() {
   Pump();
   if (!connection_) return;
   for (const uint32_t window : held_) xcb_map_window(connection_, window);
-  xcb_flush(connection_);
+  // A round trip before the connection closes: requests still unread by the
+  // server when it sees the connection end are not carried out.
+  std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
   xcb_disconnect(connection_);  // the redirection ends with the connection
   connection_ = nullptr;
   held_.clear();
