@@ -1,7 +1,7 @@
 // Reads a server's log into the instructions it received, for a replay.
 #include "cli/ReplayLog.h"
 
-#include <algorithm>
+#include <deque>
 #include <optional>
 
 #include "app/SplitInstruction.h"
@@ -75,79 +75,150 @@ std::string WithoutBraces(std::string_view text) {
   return out;
 }
 
-class Reader {
- public:
-  explicit Reader(std::string_view text)
-      : lineEnd_(text.find("\r\n") != std::string_view::npos ? "\r\n" : "\n"), lines_(SplitLines(text, lineEnd_)) {}
+}  // namespace
 
-  ServerLog Read() {
-    const std::optional<StampedText> first = lines_.empty() ? std::nullopt : SplitAtArrow(lines_[0]);
-    shape_ = first ? StampShape::Learn(first->stamp) : std::nullopt;
+TextLines::TextLines(std::string_view text)
+    : text_(text), lineEnd_(text.find("\r\n") != std::string_view::npos ? "\r\n" : "\n") {}
+
+bool TextLines::Next(std::string& line) {
+  if (at_ >= text_.size()) return false;
+  const std::size_t end = text_.find(lineEnd_, at_);
+  if (end == std::string_view::npos) {
+    line.assign(text_.substr(at_));
+    at_ = text_.size();
+  } else {
+    line.assign(text_.substr(at_, end - at_));
+    at_ = end + lineEnd_.size();
+  }
+  return true;
+}
+
+// The reader keeps a window of the log's lines, from the one it stands at to
+// the furthest it has looked at; lines are numbered from 0 for the whole log.
+class ServerLogReader::Impl {
+ public:
+  explicit Impl(LogLines& lines) : source_(lines), lineEnd_(lines.LineEnd()) {
+    std::string first;
+    const bool any = source_.Next(first);
+    const std::optional<StampedText> parts = any ? SplitAtArrow(first) : std::nullopt;
+    shape_ = parts ? StampShape::Learn(parts->stamp) : std::nullopt;
     if (!shape_) {
-      throw CliError(ExitCode::kInput, lines_.empty() ? "the log is empty"
-                                                      : "this is not a server's log: its first line does not begin "
-                                                        "with a date, a time and \" -> \"");
+      throw CliError(ExitCode::kInput, !any ? "the log is empty"
+                                            : "this is not a server's log: its first line does not begin "
+                                              "with a date, a time and \" -> \"");
     }
-    FindEntries();
-    log_.lines = lines_.size();
-    for (std::size_t i = 0; i < lines_.size();) i = ReadEntryAt(i);
-    return std::move(log_);
+    Append(std::move(first));
   }
 
+  bool Next(LoggedItem& item) {
+    for (;;) {
+      if (!At(at_)) return false;
+      Drop();
+      if (Step(item)) return true;
+    }
+  }
+
+  std::size_t connections = 0;
+  std::size_t Lines() const { return base_ + window_.size(); }
+
  private:
-  struct Entry {
+  struct Line {
+    std::string text;
+    std::size_t offset = 0;  // where it begins in the log
+    bool isEntry = false;    // it begins like an entry: a stamp of the log's shape and " -> "
     Stamp stamp;
-    std::string_view message;  // its first line
+    std::size_t messageAt = 0;  // where the message begins in the text
+    int endsOnItsLine = -1;     // for a received entry, once known
   };
 
-  // Every line that begins like an entry, where each line begins in the
-  // text, and the lines that can follow a received text.
-  void FindEntries() {
-    std::size_t offset = 0;
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-      offsets_.push_back(offset);
-      offset += lines_[i].size() + lineEnd_.size();
-      std::optional<Entry> entry;
-      if (const std::optional<StampedText> parts = SplitAtArrow(lines_[i])) {
-        if (std::optional<Stamp> stamp = shape_->Match(parts->stamp)) entry = Entry{std::move(*stamp), parts->message};
+  // The line, read from the log when it is not yet; nullptr past the end.
+  const Line* At(std::size_t i) {
+    while (i >= base_ + window_.size()) {
+      if (ended_) return nullptr;
+      std::string text;
+      if (!source_.Next(text)) {
+        ended_ = true;
+        return nullptr;
       }
-      if (entry && IsFollowUp(entry->message)) followUps_.push_back(i);
-      if (entry && StartsWith(entry->message, kReceived)) received_.push_back(i);
-      entries_.push_back(std::move(entry));
+      Append(std::move(text));
     }
-    offsets_.push_back(offset);
-    for (const std::size_t i : received_) {
-      if (EndsOnItsLine(i)) oneLine_.push_back(i);
+    return &window_[i - base_];
+  }
+  Line& Known(std::size_t i) { return window_[i - base_]; }
+
+  void Append(std::string text) {
+    Line& line = window_.emplace_back();
+    line.text = std::move(text);
+    line.offset = nextOffset_;
+    nextOffset_ += line.text.size() + lineEnd_.size();
+    if (const std::optional<StampedText> parts = SplitAtArrow(line.text)) {
+      if (std::optional<Stamp> stamp = shape_->Match(parts->stamp)) {
+        line.isEntry = true;
+        line.stamp = std::move(*stamp);
+        line.messageAt = static_cast<std::size_t>(parts->message.data() - line.text.data());
+      }
     }
+  }
+
+  // The lines before the one the reader stands at are done with.
+  void Drop() {
+    for (; base_ < at_ && !window_.empty(); ++base_) window_.pop_front();
+  }
+
+  // The message of an entry line (which must be in the window).
+  std::string_view Message(std::size_t i) {
+    const Line& line = Known(i);
+    return std::string_view(line.text).substr(line.messageAt);
+  }
+  bool IsEntry(std::size_t i) {
+    const Line* line = At(i);
+    return line && line->isEntry;
+  }
+  bool IsReceived(std::size_t i) { return IsEntry(i) && StartsWith(Message(i), kReceived); }
+
+  // Handles the line the reader stands at and moves on; true when it gave an item.
+  bool Step(LoggedItem& item) {
+    const std::size_t i = at_;
+    if (!IsEntry(i)) {
+      ++at_;
+      return false;
+    }
+    const std::string_view message = Message(i);
+    if (StartsWith(message, kReceived)) return ReadReceived(i, item);
+    ++at_;
+    if (StartsWith(message, kClicked) && IsIdentifier(message.substr(kClicked.size()))) {
+      item.kind = LoggedItem::Kind::kClick;
+      item.click = {i + 1, instructions_, std::string(message.substr(kClicked.size()))};
+      return true;
+    }
+    if (StartsWith(message, kUpBegin) && message.size() > kUpBegin.size() + kUpEnd.size() &&
+        message.substr(message.size() - kUpEnd.size()) == kUpEnd) {
+      ++connections;
+    }
+    return false;
   }
 
   // The received entry at line i is one line, the server's next line for it
   // right after.
-  bool EndsOnItsLine(std::size_t i) const {
-    const std::string_view text = entries_[i]->message.substr(kReceived.size());
-    if (text == "quit") return QuitConfirmed(i + 1);
-    return i + 1 < lines_.size() && entries_[i + 1] &&
-           MayFollow(entries_[i + 1]->message, WithoutBraces(text)) && MessageAt(i + 1, FollowUpOf(text));
-  }
-
-  // Handles the line; returns the next one to look at.
-  std::size_t ReadEntryAt(std::size_t i) {
-    if (!entries_[i]) return i + 1;
-    const std::string_view message = entries_[i]->message;
-    if (StartsWith(message, kReceived)) return ReadReceived(i);
-    if (StartsWith(message, kClicked) && IsIdentifier(message.substr(kClicked.size()))) {
-      log_.clicks.push_back({i + 1, log_.instructions.size(), std::string(message.substr(kClicked.size()))});
-    } else if (StartsWith(message, kUpBegin) && message.size() > kUpBegin.size() + kUpEnd.size() &&
-               message.substr(message.size() - kUpEnd.size()) == kUpEnd) {
-      ++log_.connections;
+  bool EndsOnItsLine(std::size_t i) {
+    Line& line = Known(i);
+    if (line.endsOnItsLine < 0) {
+      const std::string text(Message(i).substr(kReceived.size()));
+      bool ends = false;
+      if (text == "quit") {
+        ends = QuitConfirmed(i + 1);
+      } else {
+        ends = IsEntry(i + 1) && MayFollow(Message(i + 1), WithoutBraces(text)) && MessageAt(i + 1, FollowUpOf(text));
+      }
+      Known(i).endsOnItsLine = ends ? 1 : 0;
     }
-    return i + 1;
+    return Known(i).endsOnItsLine == 1;
   }
 
   // The text of a received entry that began at line i and ends before line e.
-  std::string TextBetween(std::size_t i, std::size_t e) const {
-    std::string text(entries_[i]->message.substr(kReceived.size()));
-    for (std::size_t k = i + 1; k < e; ++k) text.append(lineEnd_).append(lines_[k]);
+  std::string TextBetween(std::size_t i, std::size_t e) {
+    std::string text(Message(i).substr(kReceived.size()));
+    for (std::size_t k = i + 1; k < e; ++k) text.append(lineEnd_).append(Known(k).text);
     return text;
   }
 
@@ -157,79 +228,107 @@ class Reader {
   // of its lines exactly as the server writes them), and no other received
   // entry between would end there as well (a line inside a later entry that
   // repeats an instruction, taken from there, could reach the next one's).
-  std::size_t ReadReceived(std::size_t i) {
-    const std::string_view first = entries_[i]->message.substr(kReceived.size());
-    if (std::binary_search(oneLine_.begin(), oneLine_.end(), i)) {
-      Record(i, std::string(first));
-      return i + 1;
+  bool ReadReceived(std::size_t i, LoggedItem& item) {
+    if (EndsOnItsLine(i)) {
+      at_ = i + 1;
+      return Record(i, std::string(Message(i).substr(kReceived.size())), item);
     }
+    const std::string first(Message(i).substr(kReceived.size()));
     const std::string debracedFirst = WithoutBraces(first);
-    const auto next = std::upper_bound(oneLine_.begin(), oneLine_.end(), i);
-    const std::size_t before = next == oneLine_.end() ? lines_.size() : *next;
     // The server reads at most so many bytes as one text: its follow-up is no further.
-    const std::size_t textBegins = offsets_[i] + (lines_[i].size() - first.size());
-    auto e = std::upper_bound(followUps_.begin(), followUps_.end(), i);
-    for (; e != followUps_.end() && *e < before && offsets_[*e] - lineEnd_.size() - textBegins <= kMaxInstructionBytes;
-         ++e) {
-      if (!MayFollow(entries_[*e]->message, debracedFirst)) continue;
-      std::string text = TextBetween(i, *e);
-      if (MessageAt(*e, FollowUpOf(text)) && !ClaimedFromWithin(i, *e)) {
-        Record(i, std::move(text));
-        return *e;
+    const std::size_t textBegins = Known(i).offset + (Known(i).text.size() - first.size());
+    for (std::size_t e = i + 1; const Line* line = At(e); ++e) {
+      if (line->offset - lineEnd_.size() - textBegins > kMaxInstructionBytes) break;
+      if (!line->isEntry) continue;
+      if (IsReceived(e) && EndsOnItsLine(e)) break;
+      if (!MayFollow(Message(e), debracedFirst)) continue;
+      std::string text = TextBetween(i, e);
+      if (MessageAt(e, FollowUpOf(text)) && !ClaimedFromWithin(i, e)) {
+        at_ = e;
+        return Record(i, std::move(text), item);
       }
     }
-    log_.unconfirmed.push_back(i + 1);
-    return i + 1;
+    at_ = i + 1;
+    item.kind = LoggedItem::Kind::kUnconfirmed;
+    item.line = i + 1;
+    return true;
   }
 
   // A received entry after line i ends at line e too.
-  bool ClaimedFromWithin(std::size_t i, std::size_t e) const {
-    for (auto k = std::upper_bound(received_.begin(), received_.end(), i); k != received_.end() && *k < e; ++k) {
-      const std::string_view first = entries_[*k]->message.substr(kReceived.size());
-      if (MayFollow(entries_[e]->message, WithoutBraces(first)) && MessageAt(e, FollowUpOf(TextBetween(*k, e)))) {
-        return true;
-      }
+  bool ClaimedFromWithin(std::size_t i, std::size_t e) {
+    for (std::size_t k = i + 1; k < e; ++k) {
+      if (!IsReceived(k)) continue;
+      const std::string first(Message(k).substr(kReceived.size()));
+      if (MayFollow(Message(e), WithoutBraces(first)) && MessageAt(e, FollowUpOf(TextBetween(k, e)))) return true;
     }
     return false;
   }
 
   // After quit the server closes: "Server deactivated", after any error of
   // its last sends.
-  bool QuitConfirmed(std::size_t next) const {
-    if (next == lines_.size() || !entries_[next]) return false;
-    const std::string_view message = entries_[next]->message;
+  bool QuitConfirmed(std::size_t next) {
+    if (!IsEntry(next)) return false;
+    const std::string_view message = Message(next);
     return message == "Server deactivated" || StartsWith(message, "Server: ");
   }
 
   // The entry at line i holds exactly this message, over as many lines as it
   // has line breaks.
-  bool MessageAt(std::size_t i, std::string_view message) const {
+  bool MessageAt(std::size_t i, std::string_view message) {
     const std::vector<std::string_view> parts = SplitLines(message, lineEnd_, true);
-    if (i + parts.size() > lines_.size() || entries_[i]->message != parts[0]) return false;
     for (std::size_t k = 1; k < parts.size(); ++k) {
-      if (lines_[i + k] != parts[k]) return false;
+      if (!At(i + k)) return false;
+    }
+    if (Message(i) != parts[0]) return false;
+    for (std::size_t k = 1; k < parts.size(); ++k) {
+      if (Known(i + k).text != parts[k]) return false;
     }
     return true;
   }
 
-  void Record(std::size_t i, std::string text) {
-    if (text.empty()) return;
-    log_.instructions.push_back({i + 1, entries_[i]->stamp, std::move(text)});
+  bool Record(std::size_t i, std::string text, LoggedItem& item) {
+    if (text.empty()) return false;
+    item.kind = LoggedItem::Kind::kInstruction;
+    item.instruction = {i + 1, Known(i).stamp, std::move(text)};
+    ++instructions_;
+    return true;
   }
 
-  std::string_view lineEnd_;
-  std::vector<std::string_view> lines_;
+  LogLines& source_;
+  const std::string lineEnd_;
   std::optional<StampShape> shape_;
-  std::vector<std::optional<Entry>> entries_;  // by line: what begins like an entry
-  std::vector<std::size_t> offsets_;           // by line, and the end of the text
-  std::vector<std::size_t> followUps_;         // lines of "command: " and "Wrong instruction format: "
-  std::vector<std::size_t> received_;          // lines of "Received: "
-  std::vector<std::size_t> oneLine_;           // those that end on their own line
-  ServerLog log_;
+  std::deque<Line> window_;
+  std::size_t base_ = 0;  // the number of the window's first line
+  std::size_t at_ = 0;    // the line the reader stands at
+  std::size_t nextOffset_ = 0;
+  bool ended_ = false;
+  std::size_t instructions_ = 0;
 };
 
-}  // namespace
+ServerLogReader::ServerLogReader(LogLines& lines) : impl_(std::make_unique<Impl>(lines)) {}
+ServerLogReader::~ServerLogReader() = default;
+bool ServerLogReader::Next(LoggedItem& item) { return impl_->Next(item); }
+std::size_t ServerLogReader::Connections() const { return impl_->connections; }
+std::size_t ServerLogReader::Lines() const { return impl_->Lines(); }
 
-ServerLog ReadServerLog(std::string_view text) { return Reader(text).Read(); }
+ServerLog ReadServerLog(LogLines& lines) {
+  ServerLogReader reader(lines);
+  ServerLog log;
+  for (LoggedItem item; reader.Next(item);) {
+    switch (item.kind) {
+      case LoggedItem::Kind::kInstruction: log.instructions.push_back(std::move(item.instruction)); break;
+      case LoggedItem::Kind::kClick: log.clicks.push_back(std::move(item.click)); break;
+      case LoggedItem::Kind::kUnconfirmed: log.unconfirmed.push_back(item.line); break;
+    }
+  }
+  log.connections = reader.Connections();
+  log.lines = reader.Lines();
+  return log;
+}
+
+ServerLog ReadServerLog(std::string_view text) {
+  TextLines lines(text);
+  return ReadServerLog(lines);
+}
 
 }  // namespace tobrel::cli

@@ -18,6 +18,7 @@
 // the line after it is, to the byte, what the server would have written next.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,22 +39,83 @@ struct LoggedClick {
   std::string name;
 };
 
+// The lines of a log, one at a time, each without its line end.
+class LogLines {
+ public:
+  virtual ~LogLines() = default;
+  // CR LF, or LF in a log that has no CR LF at all (one whose line ends were
+  // converted on the way).
+  virtual std::string_view LineEnd() const = 0;
+  // The next line; false at the end. After the last line end, what is left
+  // is a line when it is not empty.
+  virtual bool Next(std::string& line) = 0;
+};
+
+// The lines of a log held in memory.
+class TextLines : public LogLines {
+ public:
+  explicit TextLines(std::string_view text);
+  std::string_view LineEnd() const override { return lineEnd_; }
+  bool Next(std::string& line) override;
+
+ private:
+  std::string_view text_;
+  std::string_view lineEnd_;
+  std::size_t at_ = 0;
+};
+
+// One finding of the reader.
+struct LoggedItem {
+  enum class Kind {
+    kInstruction,  // a non-empty received text, a quit included. Empty ones are
+                   // left out: the end of a connection, a read that found
+                   // nothing, a line of white space; none changes the window.
+    kClick,
+    kUnconfirmed,  // a line that begins like a received instruction but lacks
+                   // the server's next line for it (a log that lost lines, for
+                   // example to a full disk)
+  };
+  Kind kind = Kind::kInstruction;
+  LoggedInstruction instruction;  // kInstruction
+  LoggedClick click;              // kClick
+  std::size_t line = 0;           // kUnconfirmed
+};
+
+// Reads a log as it goes: it holds the lines from the one it looks at to the
+// furthest one it must see to decide where that entry ends (at most one
+// instruction's worth of bytes, plus the lines that reach past them), never
+// the whole log. Throws CliError(kInput) when the first line does not begin
+// with a stamp and " -> ".
+class ServerLogReader {
+ public:
+  explicit ServerLogReader(LogLines& lines);
+  ~ServerLogReader();
+  ServerLogReader(const ServerLogReader&) = delete;
+  ServerLogReader& operator=(const ServerLogReader&) = delete;
+
+  // The next finding in the log's order; false at the end.
+  bool Next(LoggedItem& item);
+
+  // "Connection to client with IP ... is up" entries read so far.
+  std::size_t Connections() const;
+  // Lines read so far: all of the log's once Next has returned false.
+  std::size_t Lines() const;
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Everything a log tells, collected.
 struct ServerLog {
-  // Every non-empty received text, in order, a quit included. Empty ones are
-  // left out: the end of a connection, a read that found nothing, a line of
-  // white space; none of them changes the window.
-  std::vector<LoggedInstruction> instructions;
+  std::vector<LoggedInstruction> instructions;  // in order, a quit included
   std::vector<LoggedClick> clicks;
-  std::size_t connections = 0;  // "Connection to client with IP ... is up"
-  // Lines that begin like a received instruction but lack the server's next
-  // line for it (a log that lost lines, for example to a full disk).
+  std::size_t connections = 0;
   std::vector<std::size_t> unconfirmed;
   std::size_t lines = 0;
 };
 
-// Reads the text of a log. Line ends are CR LF, or LF in a log that has no
-// CR LF at all (one whose line ends were converted on the way). Throws
-// CliError(kInput) when the first line does not begin with a stamp and " -> ".
+ServerLog ReadServerLog(LogLines& lines);
 ServerLog ReadServerLog(std::string_view text);
 
 }  // namespace tobrel::cli

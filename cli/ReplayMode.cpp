@@ -1,16 +1,14 @@
 // tobrel-cli --replay: a server's log sent again to a fresh server.
 #include "cli/ReplayMode.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iostream>
-#include <sstream>
+#include <string>
+#include <vector>
 
 #include "cli/Connection.h"
 #include "cli/Errors.h"
 #include "cli/Progress.h"
+#include "cli/ReplayLogFile.h"
 #include "cli/ReplayPlan.h"
 #include "cli/ScriptOutput.h"
 #include "cli/Session.h"
@@ -23,20 +21,6 @@ using Clock = std::chrono::steady_clock;
 
 // More remarks of one kind than this are summed up.
 constexpr std::size_t kMostRemarks = 10;
-
-std::string ReadLogFile(const std::string& path) {
-  std::ostringstream text;
-  if (path == "-") {
-    text << std::cin.rdbuf();
-    if (std::cin.bad()) throw CliError(ExitCode::kInput, "cannot read the log from standard input");
-    return text.str();
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw CliError(ExitCode::kInput, "cannot open log " + path + ": " + std::strerror(errno));
-  text << in.rdbuf();
-  if (in.bad()) throw CliError(ExitCode::kInput, "cannot read log " + path);
-  return text.str();
-}
 
 // The instruction on one line, its control bytes written as C escapes.
 std::string Escaped(const std::string& text) {
@@ -60,9 +44,36 @@ std::string Escaped(const std::string& text) {
   return out;
 }
 
-std::string Where(const ServerLog& log, std::size_t index) {
-  return "instruction " + std::to_string(index + 1) + " (log line " + std::to_string(log.instructions[index].line) +
-         ")";
+std::string Where(std::size_t index, std::size_t line) {
+  return "instruction " + std::to_string(index + 1) + " (log line " + std::to_string(line) + ")";
+}
+
+// What the first reading of the log finds: what the plan needs and what is
+// remarked on before the replay begins.
+struct LogSurvey {
+  LogOutline outline;
+  std::size_t firstQuitLine = 0;
+  std::size_t connections = 0;
+  std::size_t unconfirmed = 0;
+  std::vector<std::size_t> firstUnconfirmed;  // the lines of the first kMostRemarks
+};
+
+LogSurvey SurveyLog(LogLines& lines) {
+  ServerLogReader reader(lines);
+  LogSurvey survey;
+  for (LoggedItem item; reader.Next(item);) {
+    if (item.kind == LoggedItem::Kind::kUnconfirmed) {
+      if (survey.unconfirmed++ < kMostRemarks) survey.firstUnconfirmed.push_back(item.line);
+    } else if (item.kind == LoggedItem::Kind::kInstruction) {
+      if (item.instruction.text == "quit" && !survey.outline.firstQuit) {
+        survey.outline.firstQuit = survey.outline.instructions;
+        survey.firstQuitLine = item.instruction.line;
+      }
+      ++survey.outline.instructions;
+    }
+  }
+  survey.connections = reader.Connections();
+  return survey;
 }
 
 // A script run's output, with the progress line out of its way.
@@ -105,47 +116,61 @@ class ReplayOutput : public MessageSink {
   Progress& progress_;
 };
 
-void RemarkOnTheLog(const ServerLog& log, ReplayOutput& output) {
-  if (log.connections > 1) {
-    output.Remark("the log shows " + std::to_string(log.connections) +
+void RemarkOnTheLog(const LogSurvey& survey, ReplayOutput& output) {
+  if (survey.connections > 1) {
+    output.Remark("the log shows " + std::to_string(survey.connections) +
                   " client connections; their instructions are replayed in the order the server received them, "
                   "all through this one connection");
   }
-  for (std::size_t i = 0; i < log.unconfirmed.size() && i < kMostRemarks; ++i) {
-    output.Remark("log line " + std::to_string(log.unconfirmed[i]) +
+  for (const std::size_t line : survey.firstUnconfirmed) {
+    output.Remark("log line " + std::to_string(line) +
                   " begins like a received instruction, but the server's next line for it is missing: not replayed");
   }
-  if (log.unconfirmed.size() > kMostRemarks) {
-    output.Remark("... and " + std::to_string(log.unconfirmed.size() - kMostRemarks) + " more such lines");
+  if (survey.unconfirmed > kMostRemarks) {
+    output.Remark("... and " + std::to_string(survey.unconfirmed - kMostRemarks) + " more such lines");
   }
 }
 
-int ListInstructions(const ServerLog& log, const ReplayPlan& plan) {
-  for (std::size_t i = 0; i < plan.count; ++i) {
-    const LoggedInstruction& instruction = log.instructions[i];
-    std::printf("%zu\tline %zu\t%s\n", i + 1, instruction.line, Escaped(instruction.text).c_str());
+// Prints the instructions that a replay would send, as the log is read: up
+// to the first quit (which only --with-quit includes) and before --stop-at.
+int ListInstructions(LogLines& lines, const Options& options) {
+  ServerLogReader reader(lines);
+  std::size_t index = 0;
+  for (LoggedItem item; reader.Next(item);) {
+    if (item.kind != LoggedItem::Kind::kInstruction) continue;
+    if (options.stopAt && index >= *options.stopAt - 1) break;
+    const LoggedInstruction& instruction = item.instruction;
+    const bool quit = instruction.text == "quit";
+    if (quit && !options.withQuit) break;
+    std::printf("%zu\tline %zu\t%s\n", ++index, instruction.line, Escaped(instruction.text).c_str());
+    if (quit) break;
   }
   return static_cast<int>(ExitCode::kOk);
 }
 
-// Replays the plan; returns how many instructions went without the reply
-// they were due.
-std::size_t Replay(const ServerLog& log, const ReplayPlan& plan, const Options& options, Session& session,
+// Replays the plan as the log is read again; returns how many instructions
+// went without the reply they were due.
+std::size_t Replay(LogLines& lines, const ReplayPlan& plan, const Options& options, Session& session,
                    ReplayOutput& output, Progress& progress) {
-  const std::vector<long> seconds = SecondsSinceFirst(log.instructions, plan.count);
+  ServerLogReader reader(lines);
+  LogClock clock;
   const std::string total = std::to_string(plan.count);
   const auto start = Clock::now();
   std::size_t missing = 0;
-  std::size_t click = 0;
-  for (std::size_t i = 0; i < plan.count; ++i) {
-    for (; click < log.clicks.size() && log.clicks[click].beforeInstruction <= i; ++click) {
-      output.Remark("log line " + std::to_string(log.clicks[click].line) + ": " + log.clicks[click].name +
+  std::size_t i = 0;
+  for (LoggedItem item; i < plan.count && reader.Next(item);) {
+    if (item.kind == LoggedItem::Kind::kClick) {
+      output.Remark("log line " + std::to_string(item.click.line) + ": " + item.click.name +
                     " was clicked here, by the user or by the instruction before; clicks are not replayed");
+      continue;
     }
-    const std::string where = std::to_string(i + 1) + " of " + total + " (log line " +
-                              std::to_string(log.instructions[i].line) + ")";
+    if (item.kind != LoggedItem::Kind::kInstruction) continue;
+    const LoggedInstruction& instruction = item.instruction;
+    const long seconds = clock.SecondsAt(instruction.stamp);
+    const std::string where =
+        std::to_string(i + 1) + " of " + total + " (log line " + std::to_string(instruction.line) + ")";
     if (options.pace == Pace::kLog) {
-      const auto due = start + std::chrono::seconds(seconds[i]);
+      const auto due = start + std::chrono::seconds(seconds);
       for (auto now = Clock::now(); now < due && !session.Closed(); now = Clock::now()) {
         const auto left = std::chrono::ceil<std::chrono::seconds>(due - now);
         progress.Show("replay: instruction " + where + " in " + std::to_string(left.count()) + " s", true);
@@ -155,15 +180,16 @@ std::size_t Replay(const ServerLog& log, const ReplayPlan& plan, const Options& 
     }
     progress.Show("replay: instruction " + where);
     try {
-      session.Exchange(log.instructions[i].text);
+      session.Exchange(instruction.text);
     } catch (const CliError& e) {
       // Without a greeting the replies go to another client: none would come.
       if (e.Code() != ExitCode::kTimeout || !session.Greeted()) {
-        throw CliError(e.Code(), Where(log, i) + ": " + e.what());
+        throw CliError(e.Code(), Where(i, instruction.line) + ": " + e.what());
       }
-      output.Remark(Where(log, i) + ": " + e.what());
+      output.Remark(Where(i, instruction.line) + ": " + e.what());
       ++missing;
     }
+    ++i;
   }
   progress.Clear();
   return missing;
@@ -172,18 +198,22 @@ std::size_t Replay(const ServerLog& log, const ReplayPlan& plan, const Options& 
 }  // namespace
 
 int RunReplay(const Options& options) {
-  const ServerLog log = ReadServerLog(ReadLogFile(*options.replayFile));
-  const ReplayPlan plan = PlanReplay(log, options);
-  if (options.list) return ListInstructions(log, plan);
+  // The log is read as it goes, twice for a replay (first for the plan and
+  // the remarks that come before it), never held whole.
+  LogFile file(*options.replayFile);
+  if (options.list) return ListInstructions(file, options);
+  const LogSurvey survey = SurveyLog(file);
+  const ReplayPlan plan = PlanReplay(survey.outline, options);
 
   Progress progress(stderr);
   ReplayOutput output(progress);
-  RemarkOnTheLog(log, output);
+  RemarkOnTheLog(survey, output);
   std::size_t missing = 0;
   if (plan.count > 0) {
     Connection connection(options.host, options.port, options.replyTimeout);
     Session session(connection, output, Timing{options.replyTimeout, options.quietTime});
-    missing = Replay(log, plan, options, session, output, progress);
+    file.Rewind();
+    missing = Replay(file, plan, options, session, output, progress);
     if (options.events > 0) {
       session.WaitForEvents(options.events, options.eventsTimeout);
     } else {
@@ -193,7 +223,7 @@ int RunReplay(const Options& options) {
     output.Remark("the log holds no instructions to replay");
   }
   if (plan.stop == ReplayPlan::Stop::kQuit) {
-    output.Remark("stopped before " + Where(log, plan.count) + ", quit; --with-quit sends it too");
+    output.Remark("stopped before " + Where(plan.count, survey.firstQuitLine) + ", quit; --with-quit sends it too");
   }
   if (missing > 0) {
     throw CliError(ExitCode::kTimeout, std::to_string(missing) + " of " + std::to_string(plan.count) +

@@ -1,16 +1,22 @@
 // Reading a server's log for a replay: which entries are received
 // instructions, entries that span lines, lines inside them that look like
 // entries, stamps of other locales, and what is left out. Then which of them
-// a replay sends, and when by the log's clock.
+// a replay sends, and when by the log's clock. A log read from a file is
+// read as the same text in memory.
 
 #include "cli/ReplayLog.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "cli/Errors.h"
+#include "cli/ReplayLogFile.h"
 #include "cli/ReplayPlan.h"
 
 namespace tobrel::cli {
@@ -178,6 +184,44 @@ TEST(ServerLog, WhatIsNoLogIsAnInputError) {
       ADD_FAILURE() << "read: " << text;
     } catch (const CliError& e) {
       EXPECT_EQ(e.Code(), ExitCode::kInput);
+    }
+  }
+}
+
+// A log read from a file finds what the same text read in memory finds,
+// whatever its line ends, also where the only CR LF is cut by the file's
+// first reading into chunks, or the last line has no line end.
+TEST(ServerLog, FromAFileAsFromTheText) {
+  // The CR is the 65,536th byte, the LF the next.
+  const std::string firstLine = "12/22/26 03:19:01 -> Server listening\n";
+  const std::string lfLines = firstLine + std::string(65'535 - firstLine.size(), 'x') + "\r";
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"CrLf", kStart + At("Received: set Form1 {Caption=one\ntwo\r\nthree}") + At("command: set") +
+                   At("Received: get Form1 Left") + At("command: get") + kClose},
+      {"LineEndsConverted", "12/22/26 03:19:01 -> Server listening\n12/22/26 03:19:02 -> Received: get Form1 Left\n"
+                            "12/22/26 03:19:02 -> command: get\n"},
+      {"CrLfAcrossTheFirstChunk", lfLines + "\n12/22/26 03:19:02 -> Received: get Form1 Left\r\n"
+                                            "12/22/26 03:19:02 -> command: get\r\n"},
+      {"NoLineEndAtTheEnd", kStart + At("Received: get Form1 Left") + "12/22/26 03:19:01 -> command: get"},
+  };
+  for (const auto& [label, text] : cases) {
+    SCOPED_TRACE(label);
+    char path[] = "/tmp/tobrel-cli-log-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fd);
+    const ServerLog expected = ReadServerLog(text);
+    LogFile file(path);
+    const ServerLog read = ReadServerLog(file);
+    file.Rewind();
+    const ServerLog again = ReadServerLog(file);
+    unlink(path);
+    ASSERT_FALSE(expected.instructions.empty());
+    for (const ServerLog* log : {&read, &again}) {
+      EXPECT_EQ(Texts(*log), Texts(expected));
+      EXPECT_EQ(log->lines, expected.lines);
+      EXPECT_EQ(log->unconfirmed, expected.unconfirmed);
     }
   }
 }

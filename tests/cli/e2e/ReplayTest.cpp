@@ -2,9 +2,17 @@
 // a fresh server gives that server the same instructions (one of them over
 // several lines, with lines that look like log entries inside), also from a
 // log with German stamps; quit only when asked; the log's own pace with the
-// progress line on a terminal.
+// progress line on a terminal; a large log read in bounded memory.
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +25,7 @@
 #include "harness/Exchange.h"
 #include "harness/LogLines.h"
 #include "harness/Printable.h"
+#include "harness/ProcessMemory.h"
 #include "harness/ServerFixture.h"
 #include "support/CliProcess.h"
 #include "support/PtyCli.h"
@@ -177,9 +186,117 @@ TEST_F(Replay, StopsAtTheGivenInstruction) {
   EXPECT_EQ(list.exitCode, 0) << list;
   EXPECT_EQ(list.out, "1\tline 2\tcreate TButton {Left=1}\n2\tline 4\tcreate TLabel {Left=1}\n") << list;
 
+  const CliResult fromInput = RunCli({"--replay", "-", "--list"}, log);
+  EXPECT_EQ(fromInput.exitCode, 0) << fromInput;
+  EXPECT_EQ(fromInput.out, list.out) << fromInput;
+
   const CliResult r = RunCli({"--replay", file.Path(), "--stop-at", "2"});
   EXPECT_EQ(r.exitCode, 0) << r;
   EXPECT_EQ(r.out, "Button1\n") << r;
+}
+
+// A log of `bytes` or a little more: blocks of a create, an instruction over
+// several lines with a line inside that looks like an entry, a click and a
+// get, and now and then an instruction of 200,000 bytes. Written as it is
+// made; returns how many instructions it holds.
+std::size_t WriteLargeLog(const std::string& path, std::size_t bytes) {
+  std::ofstream out(path, std::ios::binary);
+  auto at = [&](const std::string& message) { out << "12/22/26 03:19:01 -> " << message << "\r\n"; };
+  at("Server listening");
+  at("Connection to client with IP 127.0.0.1 is up");
+  const std::string listing = "Component Properties: " + std::string(2'000, 'p');
+  const std::string caption(200'000, 'c');
+  std::size_t instructions = 0;
+  for (std::size_t block = 0; static_cast<std::size_t>(out.tellp()) < bytes; ++block) {
+    const std::string n = std::to_string(block);
+    at("Received: create TButton {Caption=b" + n + ",Left=1}");
+    at("command: create");
+    at("create: TButton");
+    at(listing);
+    at("properties: Caption=b" + n + ",Left=1");
+    const std::string lines = "Lines.CommaText=\"one\r\n" + kFakeEntry + "\"";
+    at("Received: set Memo1 " + lines);
+    at("command: set");
+    at("set: Memo1");
+    at("properties: " + lines);
+    at("Clicked on Button" + n);
+    at("Received: get Form1 Left");
+    at("command: get");
+    at("sl[i] Left=682");
+    instructions += 3;
+    if (block % 100 == 0) {
+      at("Received: set Button1 Caption=" + caption);
+      at("command: set");
+      at("properties[0]: Caption=" + caption);
+      ++instructions;
+    }
+  }
+  return instructions;
+}
+
+// tobrel-cli run to its end with its output counted, not kept.
+struct Measured {
+  int status = -1;
+  std::size_t outputLines = 0;
+  long maxResidentKiB = 0;
+};
+
+Measured RunCounted(const std::vector<std::string>& args) {
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(pipeFds[1], STDOUT_FILENO);
+    const int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, STDIN_FILENO);
+    ::dup2(null, STDERR_FILENO);
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+    std::vector<std::string> all = {CliBinary()};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : all) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(pipeFds[1]);
+  Measured measured;
+  char chunk[1 << 16];
+  for (ssize_t n; (n = ::read(pipeFds[0], chunk, sizeof chunk)) > 0;) {
+    measured.outputLines += static_cast<std::size_t>(std::count(chunk, chunk + n, '\n'));
+  }
+  ::close(pipeFds[0]);
+  int status = 0;
+  struct rusage usage {};
+  if (::wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status)) measured.status = WEXITSTATUS(status);
+  measured.maxResidentKiB = usage.ru_maxrss;
+  return measured;
+}
+
+// The log is read as it goes: a listing of a 64 MiB log, and a replay that
+// reads all of it for its plan, each hold a few MiB at most (bound: 32 MiB;
+// a reader that holds the log takes several times its size).
+TEST_F(Replay, ALargeLogIsReadInBoundedMemory) {
+  constexpr std::size_t kLogBytes = 64u << 20;
+  constexpr long kMaxResidentKiB = 32 * 1024;
+  const TempFile file("");
+  const std::size_t instructions = WriteLargeLog(file.Path(), kLogBytes);
+
+  const Measured list = RunCounted({"--replay", file.Path(), "--list"});
+  EXPECT_EQ(list.status, 0);
+  EXPECT_EQ(list.outputLines, instructions);
+  // Only the first instruction is sent, after the whole log was read once.
+  const Measured replay = RunCounted({"--replay", file.Path(), "--stop-at", "2"});
+  EXPECT_EQ(replay.status, 0);
+  EXPECT_EQ(replay.outputLines, 1u);
+  std::cout << "[figures] log of " << instructions << " instructions, " << (kLogBytes >> 20)
+            << " MiB: peak resident " << list.maxResidentKiB << " KiB listing it, " << replay.maxResidentKiB
+            << " KiB replaying\n";
+  if (!e2e::kAddressSanitizer) {
+    EXPECT_LE(list.maxResidentKiB, kMaxResidentKiB);
+    EXPECT_LE(replay.maxResidentKiB, kMaxResidentKiB);
+  }
 }
 
 TEST_F(Replay, LogPaceWithAProgressLineOnATerminal) {
