@@ -93,7 +93,9 @@ def main(argv: list) -> int:
     if argv[1:]:
         print(__doc__.strip(), file=sys.stderr)
         return 2
-    MODULE.write_text(text.replace(block, wanted), encoding="utf-8")
+    if block != wanted:
+        MODULE.write_text(text.replace(block, wanted), encoding="utf-8")
+        print("wrote %s" % MODULE)
     return 0
 
 

@@ -83,6 +83,16 @@ std::vector<TClassDecl> ComponentClassDecls() {
   };
 }
 
+TClassDecl AncestorControlDecl(std::string_view name, std::string_view parent) {
+  return {.Name = name,
+          .Parent = parent,
+          .IsControl = true,
+          .Create = [name = std::string(name)](TComponent* owner) -> TComponent* {
+            return new TPlainControl(owner, ClassInfoOf(name));
+          },
+          .Props = ControlRows().AncestorControl()};
+}
+
 std::vector<TClassDecl> AncestorControlDecls() {
   // Parent of each ancestor control class.
   static constexpr std::pair<std::string_view, std::string_view> kAncestors[] = {
@@ -92,16 +102,7 @@ std::vector<TClassDecl> AncestorControlDecls() {
       {"TCustomStaticText", "TWinControl"},  {"TButtonControl", "TWinControl"},   {"TCustomButton", "TButtonControl"},
       {"TCustomCheckBox", "TButtonControl"}, {"TCustomLabel", "TGraphicControl"},
   };
-  const std::vector<TPropRow> rows = ControlRows().AncestorControl();
   std::vector<TClassDecl> decls;
-  for (const auto& [name, parent] : kAncestors) {
-    decls.push_back({.Name = name,
-                     .Parent = parent,
-                     .IsControl = true,
-                     .Create = [name = std::string(name)](TComponent* owner) -> TComponent* {
-                       return new TPlainControl(owner, ClassInfoOf(name));
-                     },
-                     .Props = rows});
-  }
+  for (const auto& [name, parent] : kAncestors) decls.push_back(AncestorControlDecl(name, parent));
   return decls;
 }

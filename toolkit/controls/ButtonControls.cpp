@@ -49,6 +49,12 @@ TClassDecl TButton::Declaration() {
           .Widget = "push button",
           .NameShown = "as its `Caption`",
           .Click = "`click Button1` when it is pressed",
+          .Picture = {
+              .Instructions = "create TButton {Caption=Normal,Left=10,Top=10,Width=90,Height=28}\n"
+                              "create TButton {Caption=Default,Left=110,Top=10,Width=90,Height=28,Default=1}\n"
+                              "create TButton {Caption=Disabled,Left=210,Top=10,Width=90,Height=28,Enabled=0}",
+              .Shows = "Three push buttons: Normal; Default, framed as the default button; Disabled, its caption grayed out",
+          },
       },
       .Create = Make<TButton>(),
       .Props = Join(c.Widget(), {
@@ -141,6 +147,14 @@ TClassDecl TCheckBox::Declaration() {
           .Widget = "check box",
           .NameShown = "as its `Caption`",
           .Click = "`click CheckBox1` on every change of `Checked`, by the user or by a `set`; one per change",
+          .Picture = {
+              // A tri-state box goes from checked to grayed when clicked.
+              .Instructions = "create TCheckBox {Caption=Unchecked,Left=10,Top=10}\n"
+                              "create TCheckBox {Caption=Checked,Left=110,Top=10,Checked=1}\n"
+                              "create TCheckBox {Caption=Grayed,Left=210,Top=10,AllowGrayed=1,Checked=1}",
+              .Clicks = "218,18",
+              .Shows = "Three check boxes: Unchecked; Checked, with a tick; Grayed, with a filled square (AllowGrayed=1)",
+          },
       },
       .Create = Make<TCheckBox>(),
       .Props = Join(c.Widget(), {
@@ -206,6 +220,11 @@ TClassDecl TToggleBox::Declaration() {
           .Widget = "toggle button, which stays down when pressed",
           .NameShown = "as its `Caption`",
           .Click = "`click ToggleBox1` on every change of `Checked`, by the user or by a `set`; one per change",
+          .Picture = {
+              .Instructions = "create TToggleBox {Caption=Up,Left=10,Top=10,Width=90,Height=28}\n"
+                              "create TToggleBox {Caption=Down,Left=110,Top=10,Width=90,Height=28,Checked=1}",
+              .Shows = "Two toggle boxes: Up, and Down, pressed in (Checked=1)",
+          },
       },
       .Create = Make<TToggleBox>(),
       .Props = Join(c.Widget(), {
@@ -255,6 +274,11 @@ TClassDecl TRadioButton::Declaration() {
           .Widget = "radio button; the radio buttons on the window exclude each other",
           .NameShown = "as its `Caption`",
           .Click = "`click RadioButton1` when it becomes checked, by the user or by a `set`; never when it becomes unchecked",
+          .Picture = {
+              .Instructions = "create TRadioButton {Caption=Chosen,Left=10,Top=10,Checked=1}\n"
+                              "create TRadioButton {Caption=Not chosen,Left=110,Top=10}",
+              .Shows = "Two radio buttons: Chosen, checked, and Not chosen",
+          },
       },
       .Create = Make<TRadioButton>(),
       .Props = Join(c.Widget(), {

@@ -16,6 +16,26 @@
 #include "toolkit/runtime/Exceptions.h"
 #include "toolkit/controls/StdCtrls.h"
 
+namespace {
+
+std::vector<std::vector<TClassDecl> (*)()>& AddedDeclarations() {
+  static std::vector<std::vector<TClassDecl> (*)()> added;
+  return added;
+}
+
+bool& CatalogueBuilt() {
+  static bool built = false;
+  return built;
+}
+
+}  // namespace
+
+bool AddClassDeclarations(std::vector<TClassDecl> (*more)()) {
+  if (CatalogueBuilt()) throw Exception("Class declarations added after the catalogue was built");
+  AddedDeclarations().push_back(more);
+  return true;
+}
+
 std::vector<TClassDecl> ClassDeclarations() {
   std::vector<TClassDecl> decls{
       TScrollBar::Declaration(), TGroupBox::Declaration(),  TComboBox::Declaration(),    TListBox::Declaration(),
@@ -24,6 +44,10 @@ std::vector<TClassDecl> ClassDeclarations() {
   };
   for (std::vector<TClassDecl> more : {FormClassDecls(), AncestorControlDecls(), ComponentClassDecls()})
     decls.insert(decls.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+  for (auto* added : AddedDeclarations()) {
+    std::vector<TClassDecl> more = added();
+    decls.insert(decls.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+  }
   return decls;
 }
 
@@ -44,9 +68,10 @@ std::vector<std::string> DeclarationFaults(const std::vector<TClassDecl>& decls,
     if (decl.Registered && (!decl.Create || !decl.IsControl))
       faults.push_back(cls + ": registered, but no control with an owner constructor");
     const TClassDescription& text = decl.Description;
-    if (decl.Registered && (text.Widget.empty() || text.NameShown.empty() || text.Click.empty()))
-      faults.push_back(cls + ": registered, but its description does not say what it is, where it shows its name "
-                             "and when it notifies clicks");
+    if (decl.Registered && (text.Widget.empty() || text.NameShown.empty() || text.Click.empty() ||
+                            text.Picture.Instructions.empty() || text.Picture.Shows.empty()))
+      faults.push_back(cls + ": registered, but its description does not say what it is, where it shows its name, "
+                             "when it notifies clicks and what its picture shows");
     std::set<std::string> own;
     for (const TPropRow& row : decl.Props) {
       const std::string name = cls + "." + std::string(row.Name);
@@ -86,6 +111,7 @@ struct TClassRecord {
 class TClassCatalogue {
  public:
   TClassCatalogue() {
+    CatalogueBuilt() = true;
     const std::vector<TClassDecl> decls = ClassDeclarations();
 #ifndef NDEBUG
     if (auto faults = DeclarationFaults(decls, TControl::PropertyKeyNames()); !faults.empty()) RefuseToBuild(faults);

@@ -31,6 +31,16 @@ std::vector<TClassDecl> ClassDeclarations();
 std::vector<TClassDecl> ComponentClassDecls();   // TPersistent, TComponent, TLCLComponent
 std::vector<TClassDecl> AncestorControlDecls();  // TControl, TWinControl, TCustomEdit, ...
 std::vector<TClassDecl> FormClassDecls();        // TForm and the main window's TForm1
+// An ancestor control class: the 15 properties of TControl that every one
+// publishes, instances that are plain widgets.
+TClassDecl AncestorControlDecl(std::string_view name, std::string_view parent);
+
+// Adds a program's own classes to those the toolkit declares, after them
+// (a test program adds an example control so, leaving the server's classes
+// as they are). `more` is called once, when the catalogue is built; call
+// this before anything uses the catalogue (at namespace scope, for
+// example). Returns true; raises once the catalogue is built.
+bool AddClassDeclarations(std::vector<TClassDecl> (*more)());
 
 // What is wrong with a set of declarations, one text a fault: a parent or a
 // stored-value key (TControl::PropertyKey) that names no class or property, a

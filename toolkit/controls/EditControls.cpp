@@ -151,6 +151,12 @@ TClassDecl TEdit::Declaration() {
           .Widget = "one-line edit field",
           .NameShown = "as its `Text`",
           .Click = "`click Edit1` on a mouse click on it",
+          .Picture = {
+              .Instructions = "create TEdit {Text=,Left=10,Top=10,Width=95}\n"
+                              "create TEdit {Text=Some text,Left=115,Top=10,Width=95}\n"
+                              "create TEdit {Text=Read-only,Left=220,Top=10,Width=95,ReadOnly=1}",
+              .Shows = "Three edit fields: an empty one, one with the text Some text, and a read-only one with the text Read-only",
+          },
       },
       .Create = Make<TEdit>(),
       .Props = Join(c.Widget(), {
@@ -249,6 +255,12 @@ TClassDecl TMemo::Declaration() {
           .NameShown = "as the only line of its `Lines`",
           .Click = "`click Memo1 SELECTION`, SELECTION being the selected text (empty when none; it may hold line breaks), "
                    "on a mouse click on it",
+          .Picture = {
+              // A blank would end a line of the list: one word a line.
+              .Instructions = "create TMemo {Left=10,Top=10,Width=180,Height=70}\n"
+                              "set Memo1 Lines.CommaText=\"First,Second,Third\"",
+              .Shows = "A memo with the three lines First, Second and Third",
+          },
       },
       .Create = Make<TMemo>(),
       .Props = Join(c.Widget(), {

@@ -156,6 +156,12 @@ TClassDecl TListBox::Declaration() {
           .Click = "`click ListBox1 INDEX`, INDEX being the selected entry from 0 (`-1` for none), when the user changes "
                    "the selection (mouse or keyboard) while `ClickOnSelChange` is 1 (the default), and on a mouse click "
                    "that leaves it unchanged; a `set` of `ItemIndex` notifies nobody",
+          .Picture = {
+              .Instructions = "create TListBox {Left=10,Top=10,Width=120,Height=80}\n"
+                              "set ListBox1 Items.CommaText=\"apple,pear,plum,cherry\"\n"
+                              "set ListBox1 ItemIndex=1",
+              .Shows = "A list box with the entries apple, pear, plum and cherry, pear selected (ItemIndex=1)",
+          },
       },
       .Create = Make<TListBox>(),
       .Props = Join(c.Widget(), {
@@ -303,6 +309,15 @@ TClassDecl TComboBox::Declaration() {
           .NameShown = "as its `Text`",
           .Click = "`click ComboBox1 TEXT`, TEXT being its current text, on a click on its edit field or its arrow and when "
                    "the user chooses an entry of its list",
+          .Picture = {
+              // The second one with its list open: a click on its arrow.
+              .Instructions = "create TComboBox {Text=pear,Left=10,Top=10,Width=120}\n"
+                              "set ComboBox1 Items.CommaText=\"apple,pear,plum\"\n"
+                              "create TComboBox {Text=plum,Left=150,Top=10,Width=120}\n"
+                              "set ComboBox2 Items.CommaText=\"apple,pear,plum\"",
+              .Clicks = "260,20",
+              .Shows = "Two combo boxes: one showing pear, and one showing plum with its list of apple, pear and plum dropped down",
+          },
       },
       .Create = Make<TComboBox>(),
       .Props = Join(c.Widget(), {

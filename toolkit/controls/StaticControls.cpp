@@ -80,6 +80,10 @@ TClassDecl TLabel::Declaration() {
           .Widget = "label, drawn on the window without a window of its own",
           .NameShown = "as its `Caption`",
           .Click = "`click Label1` on a mouse click on it",
+          .Picture = {
+              .Instructions = "create TLabel {Caption=A label on the window,Left=10,Top=10}",
+              .Shows = "A label with the caption A label on the window",
+          },
       },
       .Create = Make<TLabel>(),
       .Props = Join(c.Widget(), {
@@ -178,6 +182,10 @@ TClassDecl TStaticText::Declaration() {
           .Widget = "static text in a window of its own",
           .NameShown = "as its `Caption`",
           .Click = "`click StaticText1` on a mouse click on it",
+          .Picture = {
+              .Instructions = "create TStaticText {Caption=Static text,Left=10,Top=10,Width=100}",
+              .Shows = "A static text with the caption Static text",
+          },
       },
       .Create = Make<TStaticText>(),
       .Props = Join(c.Widget(), {
@@ -241,6 +249,10 @@ TClassDecl TGroupBox::Declaration() {
           .Widget = "framed group with a caption",
           .NameShown = "as its `Caption`",
           .Click = "`click GroupBox1` on a mouse click on it",
+          .Picture = {
+              .Instructions = "create TGroupBox {Caption=Group,Left=10,Top=10,Width=180,Height=70}",
+              .Shows = "An empty group box with the caption Group",
+          },
       },
       .Create = Make<TGroupBox>(),
       .Props = Join(c.Widget(), {
@@ -287,6 +299,10 @@ TClassDecl TScrollBar::Declaration() {
           .Widget = "scroll bar",
           .NameShown = "nowhere (a scroll bar has no text)",
           .Click = "`click ScrollBar1` on a mouse click on the bar (it publishes no `OnClick`, and notifies all the same)",
+          .Picture = {
+              .Instructions = "create TScrollBar {Left=10,Top=10,Width=200,Position=30}",
+              .Shows = "A horizontal scroll bar with its thumb at Position=30 of 0 to 100",
+          },
       },
       .Create = Make<TScrollBar>(),
       .Props = Join(c.Widget(), {

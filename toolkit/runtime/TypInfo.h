@@ -57,13 +57,24 @@ struct TPropInfo {
   std::string Effect{};  // what writing it does on the window; empty where nobody said
 };
 
+// The picture of a widget class that the widget reference shows
+// (docs/widget-pictures.sh takes it): the instructions that build it on the
+// window, one a line; where the user then clicks, "X,Y" in the window's
+// client area, blank-separated; and what it shows, in words.
+struct TClassPicture {
+  std::string_view Instructions{};
+  std::string_view Clicks{};
+  std::string_view Shows{};
+};
+
 // What the documents say of a class a client works with: what the widget is,
-// where a new one shows its name, and when it notifies clicks. Empty where
-// nobody said (the ancestor classes).
+// where a new one shows its name, when it notifies clicks, and its picture.
+// Empty where nobody said (the ancestor classes).
 struct TClassDescription {
   std::string_view Widget{};     // "push button"
   std::string_view NameShown{};  // "as its `Caption`", or "nowhere ..."
   std::string_view Click{};      // the click notification and when it comes
+  TClassPicture Picture{};
 };
 
 struct TClassInfo;

@@ -41,10 +41,11 @@ bool EveryWritablePropertyHasAnEffect() {
 bool EveryWidgetHasADescription() {
   for (const TClassInfo* cls : WidgetClasses()) {
     const TClassDescription& text = cls->Description;
-    if (text.Widget.empty() || text.NameShown.empty() || text.Click.empty()) {
+    if (text.Widget.empty() || text.NameShown.empty() || text.Click.empty() || text.Picture.Instructions.empty() ||
+        text.Picture.Shows.empty()) {
       std::cerr << "widgetdoc: " << cls->ClassName
-                << " does not say what it is, where it shows its name and when it notifies clicks (.Description in "
-                   "its class's declaration)\n";
+                << " does not say what it is, where it shows its name, when it notifies clicks and what its picture "
+                   "shows (.Description in its class's declaration)\n";
       return false;
     }
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CatalogueText.h"
+#include "support/RequiredClasses.h"
 #include "toolkit/runtime/AsciiCase.h"
 #include "toolkit/controls/ClassInfos.h"
 #include "toolkit/runtime/Exceptions.h"
@@ -24,9 +25,8 @@ std::vector<std::string> NamesOf(const std::vector<const TClassInfo*>& classes) 
   return names;
 }
 
-// The catalogue's classes by what they are: the widget classes, the plain
-// controls of the ancestor classes, the component bases, and every class.
-const std::vector<std::string> kWidgetClasses = NamesOf(StartUpClasses());
+// The catalogue's classes by what they are: the plain controls of the
+// ancestor classes, the component bases, and every class.
 const std::vector<std::string> kAncestorControlClasses = [] {
   std::vector<const TClassInfo*> ancestors;
   const auto& widgets = StartUpClasses();
@@ -107,7 +107,9 @@ TEST(CatalogueTables, EveryTableHasItsSize) {
 TEST(CatalogueTables, WidgetClassesPublishTheSharedBlockPlusTheirAdditions) {
   const Groups shared = catalogue_text::ParseGroupLines(catalogue_text::kShared);
   const auto listed = catalogue_text::ParseAdditions();
-  ASSERT_EQ(listed.size(), kWidgetClasses.size());
+  std::vector<std::string> names;
+  for (const auto& entry : listed) names.push_back(entry.Name);
+  EXPECT_EQ(names, required::kWidgetClasses) << "the published lists are those of the required classes";
   for (const auto& entry : listed) {
     SCOPED_TRACE(entry.Name);
     const TClassInfo& cls = ClassInfoOf(entry.Name);

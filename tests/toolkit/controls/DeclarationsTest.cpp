@@ -78,7 +78,10 @@ TEST(Declarations, EveryKindOfFaultIsFound) {
                   .Parent = "TControl",
                   .IsControl = true,
                   .Registered = true,
-                  .Description = {.Widget = "thing", .NameShown = "nowhere", .Click = "never"}}),
+                  .Description = {.Widget = "thing",
+                                  .NameShown = "nowhere",
+                                  .Click = "never",
+                                  .Picture = {.Instructions = "create TThing {}", .Shows = "a thing"}}}),
        {},
        "TThing: registered, but no control with an owner constructor\n"},
       {"registered without saying when it notifies clicks",
@@ -89,8 +92,8 @@ TEST(Declarations, EveryKindOfFaultIsFound) {
                   .Description = {.Widget = "thing", .NameShown = "nowhere"},
                   .Create = [](TComponent*) -> TComponent* { return nullptr; }}),
        {},
-       "TThing: registered, but its description does not say what it is, where it shows its name and when it "
-       "notifies clicks\n"},
+       "TThing: registered, but its description does not say what it is, where it shows its name, when it "
+       "notifies clicks and what its picture shows\n"},
   };
   for (const Case& t : cases) EXPECT_EQ(Joined(DeclarationFaults(t.decls, t.keys)), t.fault) << t.what;
 }
