@@ -81,6 +81,14 @@ class ContactForm:
         self.show_problem()
 
     def on_send(self, click: tobrel.Click) -> None:
+        # The watches' values may be a poll behind what was typed last: the
+        # message goes out as the fields hold it now.
+        self.fields = {self.name: self.ui.get(self.name, "Text")["Text"],
+                       self.mail: self.ui.get(self.mail, "Text")["Text"],
+                       self.text: self.ui.get_list(self.text, "Lines")}
+        if self.problem():
+            self.show_problem()
+            return
         name = self.fields[self.name].strip()
         if not dialogs.confirm(self.ui, "Send your message, %s?" % name, title="Send"):
             print("not sent", flush=True)

@@ -61,6 +61,12 @@ wait_click() {
       echo "ask.sh: the window was closed without an answer" >&2
       exit 1
     fi
+    # A byte that came just as the tenth of a second ran out (a busy machine
+    # woke the script late) is in $c all the same, and its text goes on.
+    if [[ -n $c ]]; then
+      buf+=$c
+      continue
+    fi
     [[ $buf =~ click\ $1($|[^0-9_]) ]] && return 0
     buf=""
   done

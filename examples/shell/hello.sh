@@ -82,6 +82,12 @@ next_click() {
       echo "the window was closed"
       exit 0
     fi
+    # A byte that came just as the tenth of a second ran out (a busy machine
+    # woke the script late) is in $c all the same, and its text goes on.
+    if [[ -n $c ]]; then
+      buf+=$c
+      continue
+    fi
     [[ -z $buf ]] && continue
     # Clicks in quick succession arrive as one text: take them all.
     buf=${buf#click }

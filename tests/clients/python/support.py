@@ -86,10 +86,12 @@ class Server:
             time.sleep(0.01)
         raise AssertionError("the server did not listen within %g s\n%s" % (timeout, self.describe()))
 
-    def wait_log(self, text: str, timeout: float = 5.0, count: int = 1) -> None:
-        """Waits until the log shows `text` at least `count` times."""
+    def wait_log(self, text: str, timeout: float = 5.0, count: int = 1, since: int = 0) -> None:
+        """Waits until the log shows `text` at least `count` times after its
+        first `since` characters (len(log()) before a step: what the step
+        brings)."""
         deadline = time.monotonic() + timeout
-        while self.log().count(text) < count:
+        while self.log()[since:].count(text) < count:
             if time.monotonic() >= deadline:
                 raise AssertionError("the log did not show %r %d times within %g s\n%s"
                                      % (text, count, timeout, self.describe()))

@@ -183,8 +183,10 @@ class ContactTest(ExampleTestCase):
         self.press(2, "Return")  # the thanks
         self.server.wait_log("Received: set %s Lines.CommaText=" % self.TEXT)
         # Clear, but cancelled with Escape; then cleared.
+        before_filling = len(self.server.log())
         self.fill("B", "b@c.de", "x")
-        self.server.wait_log("Received: set %s Enabled=1" % self.SEND, count=2)  # Send enabled again
+        # Send enabled again by this filling (dialogs enabled it before, too).
+        self.server.wait_log("Received: set %s Enabled=1" % self.SEND, since=before_filling)
         self.click(self.CLEAR)
         self.press(3, "Escape")  # nothing printed
         self.server.wait_log("Received: destroy TobrelDialog3Box")
