@@ -134,14 +134,15 @@ def quit_from_another_client() -> None:
             pass
 
 
-def send_from_another_client(instruction: str) -> None:
+def send_from_another_client(server: Server, instruction: str) -> None:
     """Sends one instruction over a second connection, whose replies go to
-    the first client, and waits until the server has read it."""
+    the first client, and waits until the server's log shows it read it."""
+    received = "Received: %s\r\n" % instruction
+    before = server.log().count(received)
     with socket.create_connection(("127.0.0.1", tobrel.DEFAULT_PORT), timeout=3) as s:
         s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-        time.sleep(0.2)  # accepted, so that the instruction is a read of its own
         s.sendall(instruction.encode())
-        time.sleep(0.3)
+        server.wait_log(received, count=before + 1)
 
 
 def placed(server: Server, name: str, since: int = 0, timeout: float = 5.0) -> dict:

@@ -303,7 +303,7 @@ class ChecksTest(ServerTestCase):
     def test_widgets_of_unknown_class_and_send_go_unchecked(self):
         ui = self.connect(quiet=0.3)
         ui.create("TButton", Left=10, Top=10)
-        support.send_from_another_client("create TButton {Left=10,Top=50}")
+        support.send_from_another_client(self.server, "create TButton {Left=10,Top=50}")
         with self.assertRaises(tobrel.NoReply) as caught:
             ui.get("Button2", "Captoin")  # created by another client: the server is asked
         self.assertNotIsInstance(caught.exception, tobrel.CheckError)

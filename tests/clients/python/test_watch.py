@@ -184,7 +184,7 @@ class WatchTest(ServerTestCase):
         # A widget destroyed by another client is found missing by the next read.
         edit = ui.create("TEdit", Left=1)
         watch, changes = self.watch(ui, edit, interval=0.05)
-        support.send_from_another_client("destroy %s {}" % edit)
+        support.send_from_another_client(self.server, "destroy %s {}" % edit)
         run_until(ui, lambda: not watch.active)
         self.assertEqual(changes, [])
 
@@ -228,7 +228,7 @@ class WatchTest(ServerTestCase):
             raise RuntimeError("handler failed")
 
         tobrel_watch.on_change(ui, edit, on_text, interval=0.05)
-        support.send_from_another_client("set %s Text=new" % edit)
+        support.send_from_another_client(self.server, "set %s Text=new" % edit)
         err = io.StringIO()
         with contextlib.redirect_stderr(err):
             ui.process_events(0.5)
