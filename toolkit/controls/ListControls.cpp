@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "toolkit/controls/ClassInfos.h"
+#include "toolkit/controls/ItemSizeCache.h"
 #include "toolkit/runtime/Exceptions.h"
 #include "toolkit/controls/LineEditWidget.h"
 #include "toolkit/controls/PropertyRows.h"
@@ -137,6 +138,7 @@ TListBox::TListBox(TComponent* owner)
       list_(static_cast<QListWidget*>(widget_.data())),
       items_(*this) {
   static_cast<TListWidget*>(list_)->Owner = this;
+  list_->setItemDelegate(new TSizeCachingDelegate(list_));
   SetBounds(0, 0, 100, 100);
   QObject::connect(list_, &QListWidget::itemSelectionChanged, Link(), [this] { UserSelectionChanged(); });
 }
