@@ -1,9 +1,10 @@
 #include "app/ClickNotification.h"
 
+#include "protocol/wire/Replies.h"
 #include "toolkit/controls/StdCtrls.h"
 
 std::string ClickNotification(TControl& sender) {
-  std::string text = "click " + sender.Name();
+  std::string text = wire::kClick + sender.Name();
   if (auto* combo = dynamic_cast<TComboBox*>(&sender))
     text += " " + combo->Text();
   else if (auto* list = dynamic_cast<TListBox*>(&sender))

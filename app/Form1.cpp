@@ -5,6 +5,7 @@
 #include "app/ClickNotification.h"
 #include "app/FormDescription.h"
 #include "protocol/TcpEndpoint.h"
+#include "protocol/wire/Replies.h"
 #include "toolkit/controls/Application.h"
 #include "toolkit/controls/ClassInfos.h"
 #include "util/common.h"
@@ -40,7 +41,7 @@ void TForm1::FormActivate(TForm*) {
 }
 
 void TForm1::FormClose(TForm*, int&) {
-  if (endpoint_->Connected()) endpoint_->Send(TSendTarget::CurrentClient(), "exit");
+  if (endpoint_->Connected()) endpoint_->Send(TSendTarget::CurrentClient(), wire::kExit);
   Server->Disconnect(true);
   LogMsg("Server deactivated");
   ControlList->Clear();
@@ -59,7 +60,7 @@ void TForm1::FormClick(TControl* sender) {
 }
 
 void TForm1::ServerAccept(TLSocket* socket) {
-  endpoint_->Send(TSendTarget::CurrentClient(), "Tobrel Ready\r\n");
+  endpoint_->Send(TSendTarget::CurrentClient(), wire::kReady);
   LogMsg("Connection to client with IP " + socket->GetPeerAddress() + " is up");
 }
 
@@ -75,7 +76,7 @@ void TForm1::ServerReceive(TLSocket* socket) {
   text.resize(end);
   LogMsg("Received: " + text);
   if (text == "quit") {
-    endpoint_->Send(TSendTarget::CurrentClient(), "Tobrel Exiting\r\n");
+    endpoint_->Send(TSendTarget::CurrentClient(), wire::kExiting);
     Close();
     return;
   }

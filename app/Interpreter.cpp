@@ -3,6 +3,7 @@
 #include "app/SplitInstruction.h"
 #include "protocol/CommaText.h"
 #include "protocol/PropertyAccess.h"
+#include "protocol/wire/Replies.h"
 #include "toolkit/runtime/ClassRegistry.h"
 #include "toolkit/runtime/Exceptions.h"
 #include "util/common.h"
@@ -28,7 +29,7 @@ void TInterpreter::Execute(std::string_view instruction) {
   else if (command == "destroy")
     Destroy(tokens[1]);
   else
-    Reply("Unsupported command\r\n");
+    Reply(wire::kUnsupportedCommand);
 }
 
 void TInterpreter::Create(const std::string& classToken, const std::string& properties) {
@@ -37,14 +38,14 @@ void TInterpreter::Create(const std::string& classToken, const std::string& prop
   // The non-control bases are found by the registry but have no window, bounds
   // or click event, so they cannot be made into widgets.
   if (!cls || !cls->IsControl || !cls->Create) {
-    Reply("Unregistered component\r\n");
+    Reply(wire::kUnregisteredComponent);
     return;
   }
   if (controls_.Count() >= maxWidgets_)
     throw Exception("Too many widgets (at most " + std::to_string(maxWidgets_) + ")");
   auto* widget = dynamic_cast<TControl*>(cls->Create(&mainWindow_));
   if (!widget) {
-    Reply("Unregistered component\r\n");
+    Reply(wire::kUnregisteredComponent);
     return;
   }
   const std::string name = controls_.AddAndName(widget, classToken);
@@ -67,10 +68,10 @@ void TInterpreter::Set(const std::string& widgetToken, const std::string& proper
   LogMsg("set: " + widgetToken);
   TComponent* target = ResolveTarget(widgetToken);
   if (!target) {
-    Reply("Error: Widget name not found\r\n");
+    Reply(wire::kWidgetNotFound);
     return;
   }
-  Reply("OK\r\n");
+  Reply(wire::kOk);
   ApplyPropertyList(*target, properties);
 }
 
@@ -78,7 +79,7 @@ void TInterpreter::Get(const std::string& widgetToken, const std::string& proper
   LogMsg("get: " + widgetToken);
   TComponent* target = ResolveTarget(widgetToken);
   if (!target) {
-    Reply("Error: Widget name not found\r\n");
+    Reply(wire::kWidgetNotFound);
     return;
   }
   if (auto text = ReadPropertyList(*target, properties)) Reply(*text + CRLF);
@@ -88,9 +89,9 @@ void TInterpreter::Destroy(const std::string& widgetToken) {
   LogMsg("destroy: " + widgetToken);
   TControl* widget = controls_.FindWinControl(widgetToken);
   if (!widget) {
-    Reply("Error: Widget name not found\r\n");
+    Reply(wire::kWidgetNotFound);
     return;
   }
   controls_.Remove(widget);
-  Reply("Widget destroyed\r\n");
+  Reply(wire::kWidgetDestroyed);
 }

@@ -1,8 +1,9 @@
 #pragma once
-// Cuts an instruction into tokens at spaces; double quotes (kept) and braces
-// (dropped) protect spaces. Clears `list` and fills it with the tokens.
+// The instruction splitter (protocol/wire/SplitInstruction.h) filling a
+// string list.
 #include <string_view>
 
+#include "protocol/wire/SplitInstruction.h"
 #include "toolkit/runtime/StringList.h"
 
-void SplitInstruction(std::string_view text, TStringList& list);
+inline void SplitInstruction(std::string_view text, TStringList& list) { SplitInstruction(text, list.Items()); }

@@ -1,13 +1,14 @@
 // The checks before sending: classes, property names and values.
 #include "cli/InstructionCheck.h"
 
+#include <string>
 #include <vector>
 
-#include "app/SplitInstruction.h"
-#include "cli/IntegerSyntax.h"
 #include "cli/NearestNames.h"
 #include "cli/Protocol.h"
-#include "util/common.h"
+#include "protocol/wire/Integer.h"
+#include "protocol/wire/SplitInstruction.h"
+#include "protocol/wire/SplitString.h"
 
 namespace tobrel::cli {
 
@@ -59,7 +60,7 @@ Refusal CheckClass(const Catalogue& catalogue, std::string_view name) {
 
 // A dotted name: a list property and CommaText (reading takes any suffix).
 Refusal CheckDotted(const ClassInfo& info, std::string_view name, bool writing) {
-  TStringList parts;
+  std::vector<std::string> parts;
   if (SplitString(name, '.', parts) != 2) {
     return info.name + " has no property " + Quoted(name) +
            " (a dotted name is a list property and CommaText, such as Items.CommaText)";
@@ -95,16 +96,17 @@ Refusal CheckNewName(std::string_view value, std::string_view widget, const Know
 Refusal CheckValue(const ClassInfo& info, const PropertyInfo& property, std::string_view value) {
   switch (property.access) {
     case Access::kInteger: {
-      const std::optional<__int128> number = ReadServerInteger(value);
-      if (!number) {
+      const std::optional<TInteger> parsed = ParseInteger(value);
+      if (!parsed) {
         return Whose(info, property) +
                " takes a whole number (decimal, or $ or 0x hexadecimal, % binary, & octal, with an optional "
                "sign), which " +
                Quoted(value) + " is not";
       }
-      if (*number < property.min || *number > property.max) {
+      const __int128 number = parsed->AsWritten();
+      if (number < property.min || number > property.max) {
         return Whose(info, property) + " takes a number from " + std::to_string(property.min) + " to " +
-               std::to_string(property.max) + ", not " + IntegerText(*number) +
+               std::to_string(property.max) + ", not " + IntegerText(number) +
                " (the server would store another one)";
       }
       return std::nullopt;
@@ -139,13 +141,13 @@ Refusal CheckWrites(const ClassInfo& info, std::string_view token, std::string_v
 
 // The form of the instruction, which the server reads without a word back:
 // more than three words get no reply at all (braces keep a list's blanks).
-Refusal CheckWordCount(std::string_view instruction, const TStringList& tokens) {
-  if (tokens.Count() <= 3) return std::nullopt;
-  std::string message = "the server would see " + std::to_string(tokens.Count()) +
+Refusal CheckWordCount(std::string_view instruction, const std::vector<std::string>& tokens) {
+  if (tokens.size() <= 3) return std::nullopt;
+  std::string message = "the server would see " + std::to_string(tokens.size()) +
                         " words, not 3, and answer nothing; braces keep the blanks of a property list";
   if (instruction.find_first_of("{}") != std::string_view::npos) return message;
   std::string list = tokens[2];
-  for (int i = 3; i < tokens.Count(); ++i) list += " " + tokens[i];
+  for (std::size_t i = 3; i < tokens.size(); ++i) list += " " + tokens[i];
   return message + ": {" + list + "}";
 }
 
@@ -156,10 +158,9 @@ Refusal CheckItemForm(std::string_view token) {
     return std::string("the property list is empty: the server stops at its one empty item; give at least one "
                        "name=value");
   }
-  TStringList items, parts;
+  std::vector<std::string> items, parts;
   SplitString(token, ',', items);
-  for (int i = 0; i < items.Count(); ++i) {
-    const std::string& item = items[i];
+  for (const std::string& item : items) {
     if (item.empty()) {
       return std::string("the property list holds an empty item (two commas in a row, or one at an end): the "
                          "server stops at it");
@@ -175,10 +176,9 @@ Refusal CheckItemForm(std::string_view token) {
 
 // The names of a get.
 Refusal CheckReads(const ClassInfo& info, std::string_view token) {
-  TStringList names;
+  std::vector<std::string> names;
   SplitString(token, ',', names);
-  for (int i = 0; i < names.Count(); ++i) {
-    const std::string& name = names[i];
+  for (const std::string& name : names) {
     if (info.Find(name)) continue;
     if (Refusal refusal = name.find('.') != std::string::npos ? CheckDotted(info, name, false)
                                                               : NoSuchProperty(info, name)) {
@@ -192,12 +192,12 @@ Refusal CheckReads(const ClassInfo& info, std::string_view token) {
 
 std::optional<std::string> CheckInstruction(std::string_view instruction, const KnownWidgets& widgets) {
   const std::string_view text = TrimInstruction(instruction);
-  TStringList tokens;
+  std::vector<std::string> tokens;
   SplitInstruction(text, tokens);
   const std::string& command = tokens[0];
   if (command != "create" && command != "set" && command != "get") return std::nullopt;
   if (Refusal refusal = CheckWordCount(text, tokens)) return refusal;
-  if (tokens.Count() != 3) return std::nullopt;
+  if (tokens.size() != 3) return std::nullopt;
   if (command == "create") {
     if (Refusal refusal = CheckClass(widgets.Classes(), tokens[1])) return refusal;
     if (Refusal refusal = CheckItemForm(tokens[2])) return refusal;

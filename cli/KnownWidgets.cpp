@@ -3,9 +3,10 @@
 
 #include <algorithm>
 
-#include "app/SplitInstruction.h"
 #include "cli/Protocol.h"
-#include "util/common.h"
+#include "protocol/wire/Replies.h"
+#include "protocol/wire/SplitInstruction.h"
+#include "protocol/wire/SplitString.h"
 
 namespace tobrel::cli {
 
@@ -30,10 +31,10 @@ bool IsWidgetName(std::string_view name) {
 
 std::vector<std::pair<std::string, std::string>> PropertyItems(std::string_view token) {
   std::vector<std::pair<std::string, std::string>> items;
-  TStringList list, parts;
+  std::vector<std::string> list, parts;
   SplitString(token, ',', list);
-  for (int i = 0; i < list.Count(); ++i) {
-    if (SplitString(list[i], '=', parts) != 2) break;
+  for (const std::string& item : list) {
+    if (SplitString(item, '=', parts) != 2) break;
     items.emplace_back(parts[0], parts[1]);
   }
   return items;
@@ -49,22 +50,22 @@ const ClassInfo* KnownWidgets::ClassOf(std::string_view widget) const {
 
 void KnownWidgets::Learn(std::string_view instruction, const std::optional<std::string>& reply) {
   if (!reply) return;
-  TStringList tokens;
+  std::vector<std::string> tokens;
   SplitInstruction(TrimInstruction(instruction), tokens);
-  if (tokens.Count() != 3) return;
+  if (tokens.size() != 3) return;
   const std::string& command = tokens[0];
   const std::string& widget = tokens[1];
   auto known = std::find_if(widgets_.begin(), widgets_.end(), [&](const auto& w) { return w.first == widget; });
 
   if (command == "create") {
     const ClassInfo* info = catalogue_.Find(widget);
-    if (!info || !info->creatable || *reply == "Unregistered component") return;
+    if (!info || !info->creatable || *reply == wire::WithoutLineEnd(wire::kUnregisteredComponent)) return;
     std::string name = NewName(tokens[2]).value_or(*reply);
     std::erase_if(widgets_, [&](const auto& w) { return w.first == name; });
     widgets_.emplace_back(std::move(name), info);
-  } else if (command == "set" && *reply == "OK" && known != widgets_.end()) {
+  } else if (command == "set" && *reply == wire::WithoutLineEnd(wire::kOk) && known != widgets_.end()) {
     if (std::optional<std::string> name = NewName(tokens[2])) known->first = *name;
-  } else if (command == "destroy" && *reply == "Widget destroyed" && known != widgets_.end()) {
+  } else if (command == "destroy" && *reply == wire::WithoutLineEnd(wire::kWidgetDestroyed) && known != widgets_.end()) {
     widgets_.erase(known);
   }
 }

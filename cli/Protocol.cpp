@@ -1,20 +1,21 @@
 #include "cli/Protocol.h"
 
-#include "app/SplitInstruction.h"
-
 #include <array>
 #include <vector>
+
+#include "protocol/wire/Replies.h"
+#include "protocol/wire/SplitInstruction.h"
 
 namespace tobrel::cli {
 
 namespace {
 
-constexpr std::string_view kClick = "click ";
-constexpr std::string_view kFarewell = "exit";
-constexpr std::string_view kGreeting = "Tobrel Ready";
-constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kClick = wire::kClick;
+constexpr std::string_view kFarewell = wire::kExit;
+constexpr std::string_view kGreeting = wire::WithoutLineEnd(wire::kReady);
+constexpr std::string_view kLineEnd = wire::kLineEnd;
 
-constexpr std::string_view kNotFound = "Error: Widget name not found";
+constexpr std::string_view kNotFound = wire::WithoutLineEnd(wire::kWidgetNotFound);
 
 bool IsWhite(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 bool IsIdentifierStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
@@ -30,9 +31,9 @@ bool IsProperPrefixOf(std::string_view text, std::string_view word) {
 
 // Tokens exactly as the server cuts them.
 std::vector<std::string> Tokenize(std::string_view text) {
-  TStringList tokens;
+  std::vector<std::string> tokens;
   SplitInstruction(text, tokens);
-  return std::move(tokens.Items());
+  return tokens;
 }
 
 // Where the reply at the start of the text ends: the first CR LF outside double
@@ -103,15 +104,15 @@ Outcome ExpectsReply(std::string_view instruction) {
 
 std::vector<std::string_view> FixedRepliesTo(std::string_view instruction) {
   const std::string_view trimmed = TrimInstruction(instruction);
-  if (trimmed == "quit") return {"Tobrel Exiting"};
+  if (trimmed == "quit") return {wire::WithoutLineEnd(wire::kExiting)};
   const std::vector<std::string> tokens = Tokenize(trimmed);
   if (tokens.size() != 3) return {};
   const std::string& command = tokens.front();
-  if (command == "create") return {"Unregistered component"};
-  if (command == "set") return {"OK", kNotFound};
+  if (command == "create") return {wire::WithoutLineEnd(wire::kUnregisteredComponent)};
+  if (command == "set") return {wire::WithoutLineEnd(wire::kOk), kNotFound};
   if (command == "get") return {kNotFound};
-  if (command == "destroy") return {"Widget destroyed", kNotFound};
-  return {"Unsupported command"};
+  if (command == "destroy") return {wire::WithoutLineEnd(wire::kWidgetDestroyed), kNotFound};
+  return {wire::WithoutLineEnd(wire::kUnsupportedCommand)};
 }
 
 void StreamParser::AwaitReplyTo(std::string_view instruction) {

@@ -4,10 +4,10 @@
 #include <deque>
 #include <optional>
 
-#include "app/SplitInstruction.h"
 #include "cli/Errors.h"
 #include "cli/Protocol.h"
-#include "protocol/CommaText.h"
+#include "protocol/wire/CommaText.h"
+#include "protocol/wire/SplitInstruction.h"
 
 namespace tobrel::cli {
 
@@ -46,9 +46,9 @@ std::vector<std::string_view> SplitLines(std::string_view text, std::string_view
 
 // The line the server writes right after it received `text` (other than quit).
 std::string FollowUpOf(std::string_view text) {
-  TStringList tokens;
+  std::vector<std::string> tokens;
   SplitInstruction(text, tokens);
-  if (tokens.Count() != 3) return std::string(kWrongFormat) + GetCommaText(tokens);
+  if (tokens.size() != 3) return std::string(kWrongFormat) + GetCommaText(tokens);
   return std::string(kCommand) + tokens[0];
 }
 

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "protocol/CommaText.h"
+#include "protocol/wire/CommaText.h"
 
 namespace {
 
@@ -94,25 +94,23 @@ Items ModelDecode(std::string_view t) {
 }
 
 Items Decode(std::string_view text) {
-  TStringList list;
-  list.Add("stale entry");  // decoding replaces the whole previous content
+  std::vector<std::string> list{"stale entry"};  // decoding replaces the whole previous content
   SetCommaText(list, text);
-  return list.Items();
+  return list;
 }
 
 void CheckText(std::string_view text) {
   const Items items = Decode(text);
   if (items != ModelDecode(text)) Fail("decoded list differs from the model");
-  const TStringList list(items);
-  const std::string encoded = GetCommaText(list);
+  const std::string encoded = GetCommaText(items);
   if (encoded != ModelEncode(items)) Fail("encoding of the decoded list differs from the model");
   if (Decode(encoded) != items) Fail("decoding the encoding does not give back the decoded list");
 }
 
 void CheckList(const Items& items) {
-  const TStringList list(items);
+  const std::vector<std::string> list = items;
   const std::string encoded = GetCommaText(list);
-  if (list.Items() != items) Fail("encoding changed the list");
+  if (list != items) Fail("encoding changed the list");
   if (encoded != ModelEncode(items)) Fail("encoding differs from the model");
   if (Decode(encoded) != items) Fail("round trip does not give back the list");
 }

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/SplitInstruction.h"
+#include "protocol/wire/SplitInstruction.h"
 
 namespace {
 
@@ -48,10 +48,8 @@ std::vector<std::string> ModelTokens(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
 
-  TStringList list;
-  list.Add("left over from an earlier use");  // the split must clear it
-  SplitInstruction(text, list);
-  const std::vector<std::string>& tokens = list.Items();
+  std::vector<std::string> tokens{"left over from an earlier use"};  // the split must clear it
+  SplitInstruction(text, tokens);
 
   if (tokens != ModelTokens(text)) Fail("tokens differ from the model");
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "util/common.h"
+#include "protocol/wire/SplitString.h"
 
 namespace {
 
@@ -37,13 +37,10 @@ std::vector<std::string> ModelPieces(std::string_view text, char separator) {
 }
 
 void Check(std::string_view text, char separator) {
-  TStringList list;
-  list.Add("left over");
-  list.Add("from an earlier use");
-  const int count = SplitString(text, separator, list);
-  const std::vector<std::string>& pieces = list.Items();
+  std::vector<std::string> pieces{"left over", "from an earlier use"};
+  const int count = SplitString(text, separator, pieces);
 
-  if (count != list.Count()) Fail(separator, "returned count differs from the list's count");
+  if (count != static_cast<int>(pieces.size())) Fail(separator, "returned count differs from the list's count");
   size_t outside = 0;
   bool quoted = false;
   std::string unquoted;

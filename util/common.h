@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "protocol/wire/SplitString.h"
 #include "toolkit/runtime/StringList.h"
 #include "toolkit/runtime/TextFile.h"
 
@@ -18,6 +19,7 @@ std::string DateStamp(std::string_view message);
 // with CR LF on standard output; it never reaches the caller.
 void LogMsg(std::string_view message);
 
-// Cuts `text` at `separator`; double quotes protect separators and vanish.
-// Clears `list`, fills it with the pieces and returns their number (at least 1).
-int SplitString(std::string_view text, char separator, TStringList& list);
+// The text splitter (protocol/wire/SplitString.h) filling a string list.
+inline int SplitString(std::string_view text, char separator, TStringList& list) {
+  return SplitString(text, separator, list.Items());
+}

@@ -1,9 +1,7 @@
-#include "app/SplitInstruction.h"
+// The instruction splitter.
+#include "protocol/wire/SplitInstruction.h"
 
-#include <string>
-
-void SplitInstruction(std::string_view text, TStringList& list) {
-  std::vector<std::string>& tokens = list.Items();
+void SplitInstruction(std::string_view text, std::vector<std::string>& tokens) {
   tokens.clear();
   tokens.reserve(3);
   // Tokens are taken from the text in runs between braces and blanks: a

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "util/common.h"
+#include "protocol/wire/SplitString.h"
 
 namespace {
 
@@ -24,10 +24,10 @@ class SplitStringTest : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitStringTest, GivesPiecesAndTheirCount) {
   const SplitCase& c = GetParam();
-  TStringList list;
-  const int count = SplitString(c.text, c.separator, list);
-  EXPECT_EQ(list.Items(), c.pieces) << c.title;
-  EXPECT_EQ(count, list.Count()) << c.title;
+  Items pieces;
+  const int count = SplitString(c.text, c.separator, pieces);
+  EXPECT_EQ(pieces, c.pieces) << c.title;
+  EXPECT_EQ(count, static_cast<int>(pieces.size())) << c.title;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -53,9 +53,9 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"quote as separator separates at every quote", "a\"b\"c", '"', {"a", "b", "c"}}));
 
 TEST(SplitString, ClearsThePreviousContent) {
-  TStringList list(Items{"old", "older"});
-  EXPECT_EQ(SplitString("x", ',', list), 1);
-  EXPECT_EQ(list.Items(), Items{"x"});
+  Items pieces{"old", "older"};
+  EXPECT_EQ(SplitString("x", ',', pieces), 1);
+  EXPECT_EQ(pieces, Items{"x"});
 }
 
 }  // namespace

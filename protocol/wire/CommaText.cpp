@@ -1,4 +1,5 @@
-#include "protocol/CommaText.h"
+// Comma-text encoding and decoding.
+#include "protocol/wire/CommaText.h"
 
 namespace {
 
@@ -55,35 +56,24 @@ size_t CommaTextItemSize(std::string_view item) {
   return item.size() + quotes + 2;
 }
 
-std::string GetCommaText(const TStrings& list) {
+std::string GetCommaText(const std::vector<std::string>& items) {
   std::string result;
-  const int count = list.Count();
-  if (const auto* plain = dynamic_cast<const TStringList*>(&list)) {
-    // The items by reference, and room for all of them at once.
-    const std::vector<std::string>& items = plain->Items();
-    size_t size = items.size();
-    for (const std::string& item : items) size += item.size() + 2;
-    result.reserve(size);
-    for (int i = 0; i < count; ++i) {
-      AppendItem(result, items[static_cast<size_t>(i)]);
-      if (i < count - 1) result += kDelimiter;
-    }
-  } else {
-    // A widget's list reads its entries in one go.
-    const std::vector<std::string> items = list.ToVector();
-    const size_t n = items.size();
-    for (size_t i = 0; i < n; ++i) {
-      AppendItem(result, items[i]);
-      if (i + 1 < n) result += kDelimiter;
-    }
+  // Room for all of them at once.
+  const size_t count = items.size();
+  size_t size = count;
+  for (const std::string& item : items) size += item.size() + 2;
+  result.reserve(size);
+  for (size_t i = 0; i < count; ++i) {
+    AppendItem(result, items[i]);
+    if (i + 1 < count) result += kDelimiter;
   }
   // A lone empty item would otherwise vanish: "" keeps it apart from an empty list.
   if (result.empty() && count == 1) result.assign(2, kQuote);
   return result;
 }
 
-void SetCommaText(TStringList& list, std::string_view text) {
-  list.Clear();
+void SetCommaText(std::vector<std::string>& list, std::string_view text) {
+  list.clear();
   const size_t size = text.size();
   size_t pos = 0;
   bool firstPass = true;
@@ -96,7 +86,7 @@ void SetCommaText(TStringList& list, std::string_view text) {
     skipWhiteSpace();
     if (pos >= size) {
       // A trailing delimiter stands for one more, empty, item.
-      if (!firstPass) list.Add(std::string());
+      if (!firstPass) list.push_back(std::string());
     } else if (text[pos] == kQuote) {
       // Quoted item: doubled quotes stand for one quote; an unclosed quote
       // takes the rest of the text.
@@ -114,12 +104,12 @@ void SetCommaText(TStringList& list, std::string_view text) {
           item += text[pos++];
         }
       }
-      list.Add(std::move(item));
+      list.push_back(std::move(item));
       if (pos < size) ++pos;  // the closing quote
     } else {
       const size_t start = pos;
       while (pos < size && text[pos] != kDelimiter && !IsWhiteSpace(text[pos])) ++pos;
-      list.Add(std::string(text.substr(start, pos - start)));
+      list.push_back(std::string(text.substr(start, pos - start)));
     }
     skipWhiteSpace();
     firstPass = false;

@@ -1,10 +1,10 @@
-#include "util/common.h"
+// The text splitter.
+#include "protocol/wire/SplitString.h"
 
 #include <algorithm>
 
-int SplitString(std::string_view text, char separator, TStringList& list) {
+int SplitString(std::string_view text, char separator, std::vector<std::string>& pieces) {
   constexpr char kQuote = '"';
-  std::vector<std::string>& pieces = list.Items();
   pieces.clear();
   pieces.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), separator)) + 1);
   // Pieces are taken from the text in runs between quotes and separators: a
@@ -33,5 +33,5 @@ int SplitString(std::string_view text, char separator, TStringList& list) {
   }
   piece.append(text.substr(runStart));
   pieces.push_back(std::move(piece));
-  return list.Count();
+  return static_cast<int>(pieces.size());
 }

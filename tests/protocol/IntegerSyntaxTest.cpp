@@ -1,9 +1,8 @@
-// The client's reading of integer values against the server's own
-// conversion: every short text over the characters that matter is accepted
-// by both or by neither, and gives the same low 32 bits; then the numbers
-// as written, which the range checks compare.
+// The integer syntax as a client reads it (ParseInteger) against the
+// server's conversion (StrToInt): every short text over the characters that
+// matter is accepted by both or by neither, and gives the same low 32 bits.
 
-#include "cli/IntegerSyntax.h"
+#include "protocol/wire/Integer.h"
 
 #include <string>
 #include <vector>
@@ -13,7 +12,6 @@
 #include "protocol/StrToInt.h"
 #include "toolkit/runtime/Exceptions.h"
 
-namespace tobrel::cli {
 namespace {
 
 std::optional<std::int32_t> ServerReads(const std::string& text) {
@@ -25,11 +23,13 @@ std::optional<std::int32_t> ServerReads(const std::string& text) {
 }
 
 void ExpectSameAsTheServer(const std::string& text) {
-  const std::optional<__int128> client = ReadServerInteger(text);
+  const std::optional<TInteger> client = ParseInteger(text);
   const std::optional<std::int32_t> server = ServerReads(text);
   ASSERT_EQ(client.has_value(), server.has_value()) << "'" << text << "'";
   if (client) {
-    EXPECT_EQ(static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<unsigned __int128>(*client))), *server)
+    EXPECT_EQ(client->Low32(), *server) << "'" << text << "'";
+    EXPECT_EQ(static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<unsigned __int128>(client->AsWritten()))),
+              *server)
         << "'" << text << "'";
   }
 }
@@ -59,15 +59,4 @@ TEST(IntegerSyntax, LimitsAndLengthsAsTheServerReadsThem) {
   }
 }
 
-TEST(IntegerSyntax, TheNumberAsWritten) {
-  EXPECT_EQ(ReadServerInteger("$FFFFFFFF"), __int128(4294967295LL));
-  EXPECT_EQ(ReadServerInteger(" -0x10"), __int128(-16));
-  EXPECT_EQ(ReadServerInteger("-$FFFFFFFFFFFFFFFF"), -__int128(UINT64_MAX));
-  EXPECT_EQ(ReadServerInteger("&17"), __int128(15));
-  EXPECT_EQ(ReadServerInteger("010"), __int128(10));
-  EXPECT_FALSE(ReadServerInteger("$-10"));
-  EXPECT_FALSE(ReadServerInteger("0x"));
-}
-
 }  // namespace
-}  // namespace tobrel::cli

@@ -1,4 +1,4 @@
-#include "app/SplitInstruction.h"
+#include "protocol/wire/SplitInstruction.h"
 
 #include <gtest/gtest.h>
 
@@ -23,9 +23,9 @@ class SplitInstructionTest : public ::testing::TestWithParam<InstructionCase> {}
 
 TEST_P(SplitInstructionTest, GivesTokens) {
   const InstructionCase& c = GetParam();
-  TStringList list;
-  SplitInstruction(c.text, list);
-  EXPECT_EQ(list.Items(), c.tokens) << c.title;
+  Items tokens;
+  SplitInstruction(c.text, tokens);
+  EXPECT_EQ(tokens, c.tokens) << c.title;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -57,9 +57,9 @@ INSTANTIATE_TEST_SUITE_P(
         InstructionCase{"a single space gives two empty tokens", " ", {"", ""}}));
 
 TEST(SplitInstruction, ClearsThePreviousContent) {
-  TStringList list(Items{"old", "older", "oldest", "ancient"});
-  SplitInstruction("quit", list);
-  EXPECT_EQ(list.Items(), Items{"quit"});
+  Items tokens{"old", "older", "oldest", "ancient"};
+  SplitInstruction("quit", tokens);
+  EXPECT_EQ(tokens, Items{"quit"});
 }
 
 }  // namespace
