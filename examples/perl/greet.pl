@@ -1,4 +1,4 @@
-#!/usr/bin/env perl
+#!/usr/bin/perl
 # Greets the user in the Tobrel window, with nothing but Perl's own sockets
 # (IO::Socket::INET). With the server running (build/tobrel &):
 #

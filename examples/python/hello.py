@@ -11,7 +11,11 @@ Click "Click me" to count; close the window or click "Quit" to end.
 import pathlib
 import sys
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "clients" / "python"))
+# The client module beside the examples in the repository; an installed
+# package has it where python3 looks anyway.
+CLIENT = pathlib.Path(__file__).resolve().parents[2] / "clients" / "python"
+if (CLIENT / "tobrel.py").is_file():
+    sys.path.insert(0, str(CLIENT))
 
 import tobrel  # noqa: E402
 

@@ -1,7 +1,7 @@
 // The Debian package: built from this tree, unpacked into a directory of its
-// own, it holds the programs, their manual pages, the desktop entry, the
-// documentation with the examples, and the Python client; the installed
-// server serves the installed clients.
+// own, it holds the programs, their manual pages, the desktop entry and its
+// icon, the documentation with the examples, and the Python client; the
+// installed server serves the installed clients; lintian finds nothing.
 
 #include <unistd.h>
 
@@ -95,6 +95,8 @@ TEST_F(InstalledPackage, HoldsProgramsManualPagesAndDesktopEntry) {
   entry << desktop.rdbuf();
   EXPECT_NE(entry.str().find("[Desktop Entry]\n"), std::string::npos) << entry.str();
   EXPECT_NE(entry.str().find("\nExec=tobrel\n"), std::string::npos) << entry.str();
+  EXPECT_NE(entry.str().find("\nIcon=tobrel\n"), std::string::npos) << entry.str();
+  EXPECT_NE(ReadWhole(Installed("usr/share/icons/hicolor/scalable/apps/tobrel.svg")).find("<svg "), std::string::npos);
 }
 
 TEST_F(InstalledPackage, HoldsDocumentationExamplesAndCopyright) {
@@ -104,8 +106,32 @@ TEST_F(InstalledPackage, HoldsDocumentationExamplesAndCopyright) {
   }
   EXPECT_NE(ReadWhole(doc / "docs/protocol.md").find("Tobrel Ready"), std::string::npos);
   EXPECT_NE(ReadWhole(doc / "copyright").find("No licence has been granted yet"), std::string::npos);
+  // The change log's latest entry is this package's version.
+  const e2e::CommandResult changelog = e2e::RunCommand({"gzip", "-dc", (doc / "changelog.Debian.gz").string()}, 30s);
+  EXPECT_EQ(changelog.output.rfind("tobrel (" + PackageField(deb_, "Version") + ") ", 0), 0u)
+      << e2e::Printable(changelog.output.substr(0, 60));
   EXPECT_EQ(FilesUnder(doc / "examples"), FilesUnder(kSourceDir / "examples"));
-  EXPECT_EQ(::access((doc / "examples/shell/hello.sh").c_str(), X_OK), 0) << "the examples keep their modes";
+  for (const char* program : {"shell/hello.sh", "python/hello.py", "python/todo.py", "python/contact.py"}) {
+    EXPECT_EQ(::access((doc / "examples" / program).c_str(), X_OK), 0) << program << ": the examples keep their modes";
+  }
+}
+
+// lintian checks the package as Debian checks its own, with the pedantic and
+// informational tags; a finding that is no fault of the package would be
+// overridden in it, with the reason beside the override.
+TEST_F(InstalledPackage, LintianFindsNothing) {
+  if (e2e::RunCommand({"sh", "-c", "command -v lintian"}, 30s).exitCode != 0) {
+    FAIL() << "lintian is not installed; scripts/install-deps installs it (scripts/packages.txt)";
+  }
+  const e2e::CommandResult r = e2e::RunCommand({"lintian", "--display-info", "--pedantic", deb_.string()}, 600s);
+  ASSERT_FALSE(r.timedOut);
+  std::istringstream lines(r.output);
+  std::string findings;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.size() > 2 && line[1] == ':' && line[2] == ' ') findings += line + "\n";
+  }
+  EXPECT_EQ(findings, "");
+  EXPECT_EQ(r.exitCode, 0) << e2e::Printable(r.output);
 }
 
 TEST_F(InstalledPackage, ControlNamesPackageAndLibraries) {
