@@ -262,9 +262,11 @@ class DiskFullThrough : public DiskFull {
     std::ofstream(script) << "#!/bin/bash\n" << Redirection() << "\nexec '" << ServerProcess::BinaryPath().string()
                           << "'\n";
     fs::permissions(script, fs::perms::owner_all);
+    const char* previous = std::getenv("TOBREL_SERVER");
+    const std::string saved = previous ? previous : "";
     ::setenv("TOBREL_SERVER", script.c_str(), 1);
     DiskFull::SetUp();
-    ::unsetenv("TOBREL_SERVER");
+    previous ? ::setenv("TOBREL_SERVER", saved.c_str(), 1) : ::unsetenv("TOBREL_SERVER");
   }
   void TearDown() override {
     DiskFull::TearDown();

@@ -1,7 +1,9 @@
 #pragma once
-// Reports on standard error that never wait: a standard error that is full
-// (a pipe nobody reads), closed or without reader loses the report instead
-// of stopping the GUI thread. The process is expected to ignore SIGPIPE.
+// Reports on standard error and standard output that never wait: a
+// descriptor that is full (a pipe nobody reads), closed or without reader
+// loses the report instead of stopping the GUI thread (the lost-line reports
+// on standard output and Qt's messages take the same writer). The process is
+// expected to ignore SIGPIPE.
 
 #include <cstddef>
 #include <string_view>
