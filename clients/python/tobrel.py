@@ -1099,6 +1099,7 @@ _CRLF = b"\r\n"
 _CLICK = b"click "
 _IDENT = re.compile(rb"[A-Za-z_][A-Za-z0-9_]*")
 _INDEX_VALUE = re.compile(rb" -?[0-9]+")
+_NAME_GOES_ON = {bytes([c]) for c in b"0123456789_"}
 _IDENT_TEXT = re.compile(r"[A-Za-z_][A-Za-z0-9_]*")
 
 
@@ -1334,8 +1335,12 @@ class _Incoming:
             raw = name.encode(_ENCODING, _ERRORS)
             if buf.startswith(raw, pos) and pos + len(raw) <= limit:
                 following = buf[pos + len(raw): pos + len(raw) + 1]
-                # A name without value may run straight into the next text; one
-                # with a value is followed by a blank (or this read ends).
+                # A name without value may run straight into the next text, but
+                # no text begins with a digit or underscore: those make a longer
+                # name (Button12 is no Button1). One with a value is followed by
+                # a blank (or this read ends).
+                if self.kinds[name] == _PLAIN and following in _NAME_GOES_ON:
+                    continue
                 if self.kinds[name] != _PLAIN and following not in (b"", b" "):
                     continue
                 if best is None or len(raw) > len(best.encode(_ENCODING, _ERRORS)):
