@@ -2,16 +2,11 @@
 // endpoint: the greeting, replies, click notifications, quit's farewell and
 // "exit". A recording endpoint stands in for the network's, so nothing may
 // reach the client's socket past it.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -19,6 +14,7 @@
 
 #include "app/Form1.h"
 #include "support/LogCapture.h"
+#include "support/Loopback.h"
 #include "toolkit/controls/Application.h"
 #include "toolkit/controls/ControlFixture.h"
 
@@ -42,30 +38,6 @@ class RecordingEndpoint : public TEndpoint {
  private:
   std::vector<TSent>& sent_;
 };
-
-bool WaitUntil(const std::function<bool()>& done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > 10000) return false;
-    QCoreApplication::processEvents();
-    ::usleep(200);
-  }
-  return true;
-}
-
-int ConnectTo(uint16_t port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
 
 void SendFromClient(int fd, const std::string& text) {
   ASSERT_EQ(::send(fd, text.data(), text.size(), MSG_NOSIGNAL), static_cast<ssize_t>(text.size()));
