@@ -7,8 +7,9 @@ by, taken from docs/widgets.json (which the server's own catalogue writes).
 
 The block stands between two marker lines in tobrel.py, so that the module
 stays one file that users can copy next to their program. Per class it holds
-whether `create` makes one, the name the window answers to (Form1), and the
-property names by access group; integer properties whose range is not the
+whether `create` makes one, the name the window answers to (Form1), the
+property a watch reads by itself (tobrel_watch), and the property names by
+access group; integer properties whose range is not the
 32-bit one carry it as Name:min..max.
 """
 
@@ -60,6 +61,8 @@ def render(catalogue: dict) -> str:
         out.append('        "creatable": %s,\n' % bool(cls["creatable"]))
         if cls.get("addressedAs"):
             out.append('        "addressed_as": "%s",\n' % cls["addressedAs"])
+        if cls.get("watched"):
+            out.append('        "watched": "%s",\n' % cls["watched"])
         unknown = {p["access"] for p in cls["properties"]} - set(GROUPS)
         if unknown:
             raise SystemExit("gen_catalogue: %s has properties of unknown access %s" % (cls["name"], sorted(unknown)))

@@ -767,6 +767,7 @@ def _check_reads(entry: _Class, names: Iterable[str]) -> None:
 _CATALOGUE = {
     "TScrollBar": {
         "creatable": True,
+        "watched": "Position",
         "integer": "Cursor:-32768..32767 DragCursor:-32768..32767 Height HelpContext LargeChange:0..65535"
                    " Left Max Min PageSize Position SmallChange:0..65535 TabOrder:-32768..32767 Top Width",
         "boolean": "Enabled ParentBidiMode ParentShowHint ShowHint TabStop Visible",
@@ -792,6 +793,7 @@ _CATALOGUE = {
     },
     "TComboBox": {
         "creatable": True,
+        "watched": "Text",
         "integer": "Color Cursor:-32768..32767 DragCursor:-32768..32767 DropDownCount Height HelpContext"
                    " ItemHeight ItemIndex ItemWidth Left MaxLength TabOrder:-32768..32767 Top Width",
         "boolean": "ArrowKeysTraverseList AutoComplete AutoDropDown AutoSelect AutoSize Enabled"
@@ -810,6 +812,7 @@ _CATALOGUE = {
     },
     "TListBox": {
         "creatable": True,
+        "watched": "ItemIndex",
         "integer": "Color Columns Cursor:-32768..32767 DragCursor:-32768..32767 Height HelpContext"
                    " ItemHeight ItemIndex Left ScrollWidth TabOrder:-32768..32767 Top TopIndex Width",
         "boolean": "ClickOnSelChange Enabled ExtendedSelect IntegralHeight MultiSelect ParentBidiMode"
@@ -825,6 +828,7 @@ _CATALOGUE = {
     },
     "TEdit": {
         "creatable": True,
+        "watched": "Text",
         "integer": "Color Cursor:-32768..32767 DragCursor:-32768..32767 Height HelpContext Left MaxLength"
                    " TabOrder:-32768..32767 TextHintFontColor Top Width",
         "boolean": "AutoSelect AutoSize Enabled HideSelection NumbersOnly ParentBidiMode ParentColor"
@@ -840,6 +844,7 @@ _CATALOGUE = {
     },
     "TMemo": {
         "creatable": True,
+        "watched": "Lines",
         "integer": "Color Cursor:-32768..32767 DragCursor:-32768..32767 Height HelpContext Left MaxLength"
                    " TabOrder:-32768..32767 Top Width",
         "boolean": "Enabled HideSelection ParentBidiMode ParentColor ParentFont ParentShowHint ReadOnly"

@@ -29,15 +29,11 @@ __all__ = ["Change", "Watch", "on_change", "DEFAULT_INTERVAL", "WATCHED"]
 # at four round trips a second per watched widget.
 DEFAULT_INTERVAL = 0.25
 
-# What a watch reads when no property is named, by class: the property, and
-# how its text becomes the value handed to the handler.
-WATCHED = {
-    "TEdit": "Text",
-    "TComboBox": "Text",
-    "TMemo": "Lines",
-    "TListBox": "ItemIndex",
-    "TScrollBar": "Position",
-}
+# What a watch reads when no property is named, by class: the property that
+# holds what the user types or chooses, as the widget catalogue says it (the
+# class's declaration in the server). Below, how its text becomes the value
+# handed to the handler.
+WATCHED = {name: entry["watched"] for name, entry in tobrel._CATALOGUE.items() if entry.get("watched")}
 _LISTS = {"Lines", "Items"}
 _NUMBERS = {"ItemIndex", "Position"}
 

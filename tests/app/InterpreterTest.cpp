@@ -9,6 +9,7 @@
 
 #include "app/Interpreter.h"
 #include "protocol/CommaText.h"
+#include "support/InterpreterSession.h"
 #include "support/LogCapture.h"
 #include "toolkit/runtime/StoredComponent.h"
 #include "util/hood1.h"
@@ -21,44 +22,8 @@
 
 namespace {
 
-// Every reply goes to the current client.
-class RecordingEndpoint : public TEndpoint {
- public:
-  int Send(const TSendTarget& target, const std::string& text) override {
-    EXPECT_TRUE(target.IsCurrentClient()) << text;
-    sent += text;
-    return static_cast<int>(text.size());
-  }
-  bool Connected() const override { return true; }
-  std::string Take() { return std::exchange(sent, {}); }
-  std::string sent;
-};
-
-class InterpreterTest : public ::testing::Test {
+class InterpreterTest : public InterpreterSession {
  protected:
-  void SetUp() override {
-    if (!Application) app_ = std::make_unique<TApplication>();
-    if (RegisteredClasses().empty()) RegisterWidgetClasses();
-    form_ = std::make_unique<TForm>(nullptr, ClassInfoOf("TForm1"));
-    form_->SetName("Form1");
-    form_->Widget()->setWindowTitle("Form1");
-    server_ = new TLTCPComponent(form_.get());
-    server_->SetName("Server");
-    form_->OnClick = [this](TControl* sender) { endpoint_.Send(TSendTarget::CurrentClient(), "click " + sender->Name()); };
-    controls_ = std::make_unique<TComponentList>(form_.get());
-    interpreter_ = std::make_unique<TInterpreter>(*form_, *controls_, endpoint_);
-  }
-  void TearDown() override {
-    interpreter_.reset();
-    controls_.reset();
-    form_.reset();
-  }
-
-  // Runs one instruction and returns what was sent.
-  std::string Run(const std::string& instruction) {
-    interpreter_->Execute(instruction);
-    return endpoint_.Take();
-  }
   // Runs one instruction and returns the log messages it wrote.
   std::vector<std::string> LogOf(const std::string& instruction, std::string* reply = nullptr) {
     log_.Clear();
@@ -66,15 +31,6 @@ class InterpreterTest : public ::testing::Test {
     if (reply) *reply = sent;
     return log_.Messages();
   }
-  TControl* Widget(const std::string& name) { return controls_->FindWinControl(name); }
-
-  LogCapture log_;
-  RecordingEndpoint endpoint_;
-  std::unique_ptr<TApplication> app_;
-  std::unique_ptr<TForm> form_;
-  TLTCPComponent* server_ = nullptr;
-  std::unique_ptr<TComponentList> controls_;
-  std::unique_ptr<TInterpreter> interpreter_;
 };
 
 struct ReplyCase {

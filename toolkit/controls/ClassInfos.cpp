@@ -5,6 +5,7 @@
 // faults (DeclarationFaults).
 #include "toolkit/controls/ClassInfos.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -72,6 +73,9 @@ std::vector<std::string> DeclarationFaults(const std::vector<TClassDecl>& decls,
                             text.Picture.Instructions.empty() || text.Picture.Shows.empty()))
       faults.push_back(cls + ": registered, but its description does not say what it is, where it shows its name, "
                              "when it notifies clicks and what its picture shows");
+    if (!text.Watched.empty() &&
+        std::none_of(decl.Props.begin(), decl.Props.end(), [&](const TPropRow& row) { return row.Name == text.Watched; }))
+      faults.push_back(cls + ": the watched property " + std::string(text.Watched) + " is none of its own");
     std::set<std::string> own;
     for (const TPropRow& row : decl.Props) {
       const std::string name = cls + "." + std::string(row.Name);

@@ -151,6 +151,7 @@ TClassDecl TEdit::Declaration() {
           .Widget = "one-line edit field",
           .NameShown = "as its `Text`",
           .Click = "`click Edit1` on a mouse click on it",
+          .Watched = "Text",
           .Picture = {
               .Instructions = "create TEdit {Text=,Left=10,Top=10,Width=95}\n"
                               "create TEdit {Text=Some text,Left=115,Top=10,Width=95}\n"
@@ -255,6 +256,7 @@ TClassDecl TMemo::Declaration() {
           .NameShown = "as the only line of its `Lines`",
           .Click = "`click Memo1 SELECTION`, SELECTION being the selected text (empty when none; it may hold line breaks), "
                    "on a mouse click on it",
+          .Watched = "Lines",
           .Picture = {
               // A blank would end a line of the list: one word a line.
               .Instructions = "create TMemo {Left=10,Top=10,Width=180,Height=70}\n"

@@ -158,6 +158,7 @@ TClassDecl TListBox::Declaration() {
           .Click = "`click ListBox1 INDEX`, INDEX being the selected entry from 0 (`-1` for none), when the user changes "
                    "the selection (mouse or keyboard) while `ClickOnSelChange` is 1 (the default), and on a mouse click "
                    "that leaves it unchanged; a `set` of `ItemIndex` notifies nobody",
+          .Watched = "ItemIndex",
           .Picture = {
               .Instructions = "create TListBox {Left=10,Top=10,Width=120,Height=80}\n"
                               "set ListBox1 Items.CommaText=\"apple,pear,plum,cherry\"\n"
@@ -311,6 +312,7 @@ TClassDecl TComboBox::Declaration() {
           .NameShown = "as its `Text`",
           .Click = "`click ComboBox1 TEXT`, TEXT being its current text, on a click on its edit field or its arrow and when "
                    "the user chooses an entry of its list",
+          .Watched = "Text",
           .Picture = {
               // The second one with its list open: a click on its arrow.
               .Instructions = "create TComboBox {Text=pear,Left=10,Top=10,Width=120}\n"

@@ -299,6 +299,7 @@ TClassDecl TScrollBar::Declaration() {
           .Widget = "scroll bar",
           .NameShown = "nowhere (a scroll bar has no text)",
           .Click = "`click ScrollBar1` on a mouse click on the bar (it publishes no `OnClick`, and notifies all the same)",
+          .Watched = "Position",
           .Picture = {
               .Instructions = "create TScrollBar {Left=10,Top=10,Width=200,Position=30}",
               .Shows = "A horizontal scroll bar with its thumb at Position=30 of 0 to 100",

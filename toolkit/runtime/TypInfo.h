@@ -68,12 +68,14 @@ struct TClassPicture {
 };
 
 // What the documents say of a class a client works with: what the widget is,
-// where a new one shows its name, when it notifies clicks, and its picture.
+// where a new one shows its name, when it notifies clicks, what a client
+// watches for the user's input (the Python client's watches), and its picture.
 // Empty where nobody said (the ancestor classes).
 struct TClassDescription {
   std::string_view Widget{};     // "push button"
   std::string_view NameShown{};  // "as its `Caption`", or "nowhere ..."
   std::string_view Click{};      // the click notification and when it comes
+  std::string_view Watched{};    // the property that holds what the user types or chooses; empty: none
   TClassPicture Picture{};
 };
 

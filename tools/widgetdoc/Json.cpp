@@ -1,5 +1,6 @@
 // docs/widgets.json: every class a client can name, Form1 and the ancestor
-// classes, each with its parent chain and every property with its type name,
+// classes, each with what it is, the property a client watches for the
+// user's input, its parent chain and every property with its type name,
 // kind, access group, integer range and the set/get texts of widgets.md.
 // Deterministic: classes in the order of widgets.md, properties in the
 // listing's order, two-space indentation, one property a line.
@@ -71,6 +72,7 @@ void ClassObject(std::ostream& out, const TClassInfo& cls, std::string_view addr
   out << "      " << Field("addressedAs", OrNull(addressedAs)) << ",\n";
   out << "      " << Field("creatable", creatable ? "true" : "false") << ",\n";
   out << "      " << Field("widget", OrNull(widget)) << ",\n";
+  out << "      " << Field("watched", OrNull(cls.Description.Watched)) << ",\n";
   out << "      \"parents\": [";
   for (const TClassInfo* c = cls.Parent; c; c = c->Parent) out << (c == cls.Parent ? "" : ", ") << Quoted(c->ClassName);
   out << "],\n";

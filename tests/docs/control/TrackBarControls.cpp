@@ -28,6 +28,7 @@ TClassDecl TTrackBar::Declaration() {
           .Widget = "track bar, a slider with tick marks",
           .NameShown = "nowhere (a track bar has no text)",
           .Click = "`click TrackBar1` when the user moves its slider",
+          .Watched = "Position",
           .Picture = {
               .Instructions = "create TTrackBar {Left=10,Top=10,Width=150,Height=30,Position=3}",
               .Shows = "A track bar with its slider at Position=3 of 0 to 10, a tick mark at every step",

@@ -8,23 +8,17 @@
 #include <QKeyEvent>
 #include <QSlider>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "TrackBar.h"
-#include "app/Interpreter.h"
+#include "support/InterpreterSession.h"
 #include "support/RequiredClasses.h"
-#include "toolkit/controls/Application.h"
 #include "toolkit/controls/ClassInfos.h"
-#include "toolkit/controls/Forms.h"
-#include "toolkit/net/TcpComponent.h"
-#include "toolkit/runtime/ClassRegistry.h"
 #include "widgetdoc/Documents.h"
 #include "widgets/Catalogue.h"
-#include "widgets/Registry.h"
 
 // Registered here rather than in the server: the class and its new ancestor.
 const bool kTrackBarDeclared = AddClassDeclarations([] {
@@ -33,51 +27,16 @@ const bool kTrackBarDeclared = AddClassDeclarations([] {
 
 namespace {
 
-class RecordingEndpoint : public TEndpoint {
- public:
-  int Send(const TSendTarget& target, const std::string& text) override {
-    EXPECT_TRUE(target.IsCurrentClient()) << text;
-    sent += text;
-    return static_cast<int>(text.size());
-  }
-  bool Connected() const override { return true; }
-  std::string sent;
-};
-
-// A main window with the interpreter behind it, as the server has them.
-class TrackBarSession : public ::testing::Test {
+class TrackBarSession : public InterpreterSession {
  protected:
-  void SetUp() override {
-    if (!Application) app_ = std::make_unique<TApplication>();
-    if (RegisteredClasses().empty()) RegisterWidgetClasses();
-    form_ = std::make_unique<TForm>(nullptr, ClassInfoOf("TForm1"));
-    form_->SetName("Form1");
-    server_ = new TLTCPComponent(form_.get());
-    server_->SetName("Server");
-    form_->OnClick = [this](TControl* sender) { endpoint_.Send(TSendTarget::CurrentClient(), "click " + sender->Name()); };
-    controls_ = std::make_unique<TComponentList>(form_.get());
-    interpreter_ = std::make_unique<TInterpreter>(*form_, *controls_, endpoint_);
-  }
-  void TearDown() override {
-    interpreter_.reset();
-    controls_.reset();
-    form_.reset();
-  }
-
-  // What one instruction sends, clicks run after it included.
-  std::string Run(const std::string& instruction) {
+  // What one instruction sends, run as the server runs it: in an event entry
+  // of its own, with the clicks run after it.
+  std::string Say(const std::string& instruction) {
     Application->HandleEvent([&] { interpreter_->Execute(instruction); });
     QCoreApplication::processEvents();
-    return std::exchange(endpoint_.sent, {});
+    return endpoint_.Take();
   }
-  QSlider* Slider(const std::string& name) { return qobject_cast<QSlider*>(controls_->FindWinControl(name)->Widget()); }
-
-  RecordingEndpoint endpoint_;
-  std::unique_ptr<TApplication> app_;
-  std::unique_ptr<TForm> form_;
-  TLTCPComponent* server_ = nullptr;
-  std::unique_ptr<TComponentList> controls_;
-  std::unique_ptr<TInterpreter> interpreter_;
+  QSlider* Slider(const std::string& name) { return qobject_cast<QSlider*>(Widget(name)->Widget()); }
 };
 
 TEST_F(TrackBarSession, WritesThatMoveTheSliderNotifyNobody) {
@@ -90,24 +49,24 @@ TEST_F(TrackBarSession, WritesThatMoveTheSliderNotifyNobody) {
       {"set TrackBar1 Max=20,Position=15", "OK\r\n"},
       {"get TrackBar1 Position", "Position=15\r\n"},
   };
-  for (const auto& [instruction, reply] : steps) EXPECT_EQ(Run(instruction), reply) << instruction;
+  for (const auto& [instruction, reply] : steps) EXPECT_EQ(Say(instruction), reply) << instruction;
 }
 
 TEST_F(TrackBarSession, TheUsersMovesNotifyOneEach) {
-  ASSERT_EQ(Run("create TTrackBar {Left=10,Top=10}"), "TrackBar1\r\n");
+  ASSERT_EQ(Say("create TTrackBar {Left=10,Top=10}"), "TrackBar1\r\n");
   for (int press = 0; press < 2; ++press) {
     QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
     QCoreApplication::sendEvent(Slider("TrackBar1"), &right);
   }
   QCoreApplication::processEvents();
-  EXPECT_EQ(std::exchange(endpoint_.sent, {}), "click TrackBar1click TrackBar1");
-  EXPECT_EQ(Run("get TrackBar1 Position"), "Position=2\r\n");
+  EXPECT_EQ(endpoint_.Take(), "click TrackBar1click TrackBar1");
+  EXPECT_EQ(Say("get TrackBar1 Position"), "Position=2\r\n");
 }
 
 TEST_F(TrackBarSession, FrequencySpacesTheTickMarks) {
-  ASSERT_EQ(Run("create TTrackBar {Frequency=5,Max=50}"), "TrackBar1\r\n");
+  ASSERT_EQ(Say("create TTrackBar {Frequency=5,Max=50}"), "TrackBar1\r\n");
   EXPECT_EQ(Slider("TrackBar1")->tickInterval(), 5);
-  EXPECT_EQ(Run("get TrackBar1 Frequency,Orientation"), "Frequency=5,Orientation=\r\n");
+  EXPECT_EQ(Say("get TrackBar1 Frequency,Orientation"), "Frequency=5,Orientation=\r\n");
 }
 
 // The server's classes come first, in their order; the new one follows.

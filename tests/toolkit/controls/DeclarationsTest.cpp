@@ -8,6 +8,7 @@
 #include "toolkit/controls/ClassInfos.h"
 #include "toolkit/controls/Controls.h"
 #include "toolkit/controls/PropertyRows.h"
+#include "toolkit/runtime/Exceptions.h"
 
 namespace {
 
@@ -84,6 +85,10 @@ TEST(Declarations, EveryKindOfFaultIsFound) {
                                   .Picture = {.Instructions = "create TThing {}", .Shows = "a thing"}}}),
        {},
        "TThing: registered, but no control with an owner constructor\n"},
+      {"a watched property it does not have",
+       WithClass({.Name = "TThing", .Parent = "TControl", .Description = {.Watched = "Text"}}),
+       {},
+       "TThing: the watched property Text is none of its own\n"},
       {"registered without saying when it notifies clicks",
        WithClass({.Name = "TThing",
                   .Parent = "TControl",
@@ -141,4 +146,9 @@ TEST(Declarations, EveryWritablePropertySaysWhatItDoesOnTheWindow) {
       }
     }
   }
+}
+
+TEST(Declarations, NoneAreAddedOnceTheCatalogueIsBuilt) {
+  ClassInfoOf("TButton");
+  EXPECT_THROW(AddClassDeclarations([] { return std::vector<TClassDecl>{}; }), Exception);
 }
