@@ -75,14 +75,11 @@ TEST(LostLineCount, AFloodGivesAboutOneReportASecondAndLosesNoCount) {
   TLostLineCount count;
   const Clock::time_point t0{};
   std::string reports;
-  std::size_t written = 0;
   constexpr int kLines = 10 * 1000;  // 1,000 a second for 10 s
   for (int i = 0; i < kLines; ++i) {
     const Clock::time_point now = t0 + i * 1ms;
     if (const auto due = count.FlushDue(); due && *due <= now) reports += count.Flush(now);  // the timer
-    const std::string report = count.Lost("Disk Full", now);
-    written += !report.empty();
-    reports += report;
+    reports += count.Lost("Disk Full", now);
   }
   reports += count.Flush(t0 + 10s, /*atEnd=*/true);
   EXPECT_EQ(LinesReported(reports), static_cast<std::size_t>(kLines));
