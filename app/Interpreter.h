@@ -13,8 +13,8 @@
 #include <string_view>
 
 #include "protocol/Endpoint.h"
-#include "toolkit/runtime/StringList.h"
 #include "toolkit/controls/Forms.h"
+#include "toolkit/runtime/StringList.h"
 #include "widgets/Registry.h"
 
 class TInterpreter {

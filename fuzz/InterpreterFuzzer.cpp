@@ -35,9 +35,9 @@
 #include "app/SplitInstruction.h"
 #include "toolkit/controls/Application.h"
 #include "toolkit/controls/ClassInfos.h"
+#include "toolkit/net/TcpComponent.h"
 #include "toolkit/runtime/ClassRegistry.h"
 #include "toolkit/runtime/Exceptions.h"
-#include "toolkit/net/TcpComponent.h"
 #include "util/common.h"
 #include "widgets/Catalogue.h"
 

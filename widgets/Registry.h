@@ -8,8 +8,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "toolkit/runtime/Component.h"
 #include "toolkit/controls/Controls.h"
+#include "toolkit/runtime/Component.h"
 
 class TComponentList : public TComponent {
  public:

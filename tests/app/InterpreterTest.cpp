@@ -11,13 +11,13 @@
 #include "protocol/CommaText.h"
 #include "support/InterpreterSession.h"
 #include "support/LogCapture.h"
-#include "toolkit/runtime/StoredComponent.h"
-#include "util/hood1.h"
 #include "toolkit/controls/Application.h"
 #include "toolkit/controls/ClassInfos.h"
+#include "toolkit/net/TcpComponent.h"
 #include "toolkit/runtime/ClassRegistry.h"
 #include "toolkit/runtime/Exceptions.h"
-#include "toolkit/net/TcpComponent.h"
+#include "toolkit/runtime/StoredComponent.h"
+#include "util/hood1.h"
 #include "widgets/Catalogue.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include <map>
 #include <set>
 
-#include "toolkit/runtime/AsciiCase.h"
 #include "toolkit/controls/Controls.h"
-#include "toolkit/runtime/Exceptions.h"
 #include "toolkit/controls/StdCtrls.h"
+#include "toolkit/runtime/AsciiCase.h"
+#include "toolkit/runtime/Exceptions.h"
 
 namespace {
 

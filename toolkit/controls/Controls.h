@@ -24,10 +24,10 @@
 #include <QString>
 #include <QWidget>
 
-#include "toolkit/runtime/Component.h"
 #include "toolkit/controls/ControlParts.h"
 #include "toolkit/controls/Graphics.h"
 #include "toolkit/controls/PropertyRows.h"
+#include "toolkit/runtime/Component.h"
 
 class TControl;
 class TControlLink;

@@ -10,10 +10,10 @@
 
 #include "toolkit/controls/ClassInfos.h"
 #include "toolkit/controls/ItemSizeCache.h"
-#include "toolkit/runtime/Exceptions.h"
 #include "toolkit/controls/LineEditWidget.h"
 #include "toolkit/controls/PropertyRows.h"
 #include "toolkit/controls/StdCtrls.h"
+#include "toolkit/runtime/Exceptions.h"
 
 namespace {
 

@@ -28,9 +28,9 @@
 #include <memory>
 #include <string>
 
-#include "toolkit/runtime/Component.h"
 #include "toolkit/net/OutputQueue.h"
 #include "toolkit/net/PeerPolicy.h"
+#include "toolkit/runtime/Component.h"
 
 class TLTCPComponent;
 

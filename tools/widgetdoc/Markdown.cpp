@@ -16,8 +16,8 @@
 #include "Classes.h"
 #include "Pictures.h"
 #include "toolkit/controls/ClassInfos.h"
-#include "toolkit/runtime/ClassRegistry.h"
 #include "toolkit/controls/Graphics.h"
+#include "toolkit/runtime/ClassRegistry.h"
 #include "widgets/Catalogue.h"
 
 namespace widgetdoc {

@@ -10,8 +10,8 @@
 
 #include "CatalogueText.h"
 #include "support/RequiredClasses.h"
-#include "toolkit/runtime/AsciiCase.h"
 #include "toolkit/controls/ClassInfos.h"
+#include "toolkit/runtime/AsciiCase.h"
 #include "toolkit/runtime/Exceptions.h"
 #include "toolkit/runtime/TypInfo.h"
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "support/RequiredClasses.h"
-#include "toolkit/runtime/StoredComponent.h"
 #include "toolkit/controls/ClassInfos.h"
 #include "toolkit/runtime/ClassRegistry.h"
+#include "toolkit/runtime/StoredComponent.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 
 #include "ControlFixture.h"
 #include "toolkit/controls/ClassInfos.h"
-#include "toolkit/runtime/Exceptions.h"
 #include "toolkit/controls/Forms.h"
 #include "toolkit/controls/StdCtrls.h"
+#include "toolkit/runtime/Exceptions.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/runtime/StoredComponent.h"
 #include "toolkit/controls/ClassInfos.h"
 #include "toolkit/runtime/Exceptions.h"
+#include "toolkit/runtime/StoredComponent.h"
 #include "toolkit/runtime/TypInfo.h"
 
 namespace {
