@@ -120,6 +120,18 @@ class GreetExample:
         self.addCleanup(server.close)
         return server
 
+    def play(self, script, farewell):
+        """Runs the program against a stand-in that answers each expected
+        instruction with its reply, and says farewell at the end; the
+        program must send exactly the instructions expected and end with
+        status 0. Returns what it printed."""
+        script = [(instruction.encode(), reply) for instruction, reply in script]
+        server = self.stand_in(script, farewell=farewell)
+        program = self.start()
+        self.assert_ends(program, 0)
+        self.assertEqual(server.received, [instruction for instruction, _ in script])
+        return program.seen
+
     def test_greets_the_typed_name_until_the_window_closes(self):
         server = support.Server()
         self.addCleanup(server.stop)
@@ -155,7 +167,7 @@ class GreetExample:
     def test_tells_notifications_from_replies(self):
         # Clicks come glued in front of replies and right behind them; a
         # reply for another client's instruction comes while it waits.
-        script = [(instruction.encode(), reply) for instruction, reply in [
+        seen = self.play([
             (SET_UP[0], b"OK\r\n"),
             (SET_UP[1], b"click Form1Label1\r\n"),
             (SET_UP[2], b"click Label1Edit2\r\n"),
@@ -166,12 +178,8 @@ class GreetExample:
             ('set Label1 {Caption="Hello, Zoë!"}', b"OK\r\nclick Button3"),
             ("get Edit2 Text", b"Text=\r\n"),
             ('set Label1 {Caption="Hello, stranger!"}', b"OK\r\n"),
-        ]]
-        server = self.stand_in(script, farewell=b"OK\r\nTobrel Exiting\r\nexit")
-        program = self.start()
-        self.assert_ends(program, 0)
-        self.assertEqual(server.received, [instruction for instruction, _ in script])
-        self.assertEqual(program.seen, [
+        ], farewell=b"OK\r\nTobrel Exiting\r\nexit")
+        self.assertEqual(seen, [
             "ready",
             'greeted: Ada "the Countess" Lovelace, 1815',
             "greeted: Zoë",
@@ -185,7 +193,7 @@ class GreetExample:
         # Taking "click Button1" off "click Button12" would greet once too
         # often and leave "2" in front of the next reply; leaving a list
         # box's index behind would spoil the reply as well.
-        script = [(instruction.encode(), reply) for instruction, reply in [
+        seen = self.play([
             (SET_UP[0], b"OK\r\n"),
             (SET_UP[1], b"Label1\r\n"),
             (SET_UP[2], b"Edit2\r\n"),
@@ -194,12 +202,8 @@ class GreetExample:
             ('set Label1 {Caption="Hello, Ada!"}', b"OK\r\nclick ListBox1 -1click Button12click Button1"),
             ("get Edit2 Text", b"click ListBox1 0Text=\r\n"),
             ('set Label1 {Caption="Hello, stranger!"}', b"OK\r\nclick Button12"),
-        ]]
-        server = self.stand_in(script, farewell=b"click Form1exit")
-        program = self.start()
-        self.assert_ends(program, 0)
-        self.assertEqual(server.received, [instruction for instruction, _ in script])
-        self.assertEqual(program.seen, ["ready", "greeted: Ada", "greeted: ", "the window was closed"])
+        ], farewell=b"click Form1exit")
+        self.assertEqual(seen, ["ready", "greeted: Ada", "greeted: ", "the window was closed"])
 
     def test_gives_up_on_a_server_that_does_not_answer(self):
         # As when another client is connected: the greeting goes to that one.
