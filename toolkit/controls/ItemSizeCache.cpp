@@ -5,8 +5,10 @@
 #include <QStyle>
 #include <QWidget>
 
+// The text tells entries apart; the font, dearer to hash, is left to the
+// comparison of keys whose hashes meet.
 size_t qHash(const TSizeCachingDelegate::TKey& key, size_t seed) {
-  return qHashMulti(seed, key.text, key.font, key.features, key.rect.width(), key.rect.height(), key.icon);
+  return qHashMulti(seed, key.text, key.features, key.rect.width(), key.rect.height(), key.icon);
 }
 
 QSize TSizeCachingDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
