@@ -40,8 +40,8 @@ TEST_F(Checks, PromptRefusesWithARemarkAndSendsAMarkedLine) {
 
   cli.Type("!set Button1 Captoin=Go\r");
   ASSERT_TRUE(cli.WaitFor("<- OK\r\n"));
-  ASSERT_TRUE(cli.WaitFor("tobrel> "));  // in raw mode again, so that Ctrl-D counts
-  cli.Type("\x04");
+  ASSERT_TRUE(cli.WaitFor("tobrel> "));
+  ASSERT_TRUE(cli.EndInput());
   const CliResult r = cli.Finish();
   EXPECT_EQ(r.exitCode, 0) << r;
 
@@ -64,8 +64,8 @@ TEST_F(Checks, TabCompletesEachWord) {
   ASSERT_TRUE(cli.WaitFor("ParentBidiMode  ParentFont  ParentShowHint"));
   cli.Type("F\t\r");
   ASSERT_TRUE(cli.WaitFor("<- Caption=Go,ParentFont=1\r\n"));
-  ASSERT_TRUE(cli.WaitFor("tobrel> "));  // in raw mode again, so that Ctrl-D counts
-  cli.Type("\x04");
+  ASSERT_TRUE(cli.WaitFor("tobrel> "));
+  ASSERT_TRUE(cli.EndInput());
   const CliResult r = cli.Finish();
   EXPECT_EQ(r.exitCode, 0) << r;
 
@@ -79,8 +79,8 @@ TEST_F(Checks, PromptWithoutChecksSendsEverything) {
   ASSERT_TRUE(cli.WaitFor("<- Tobrel Ready\r\n"));
   cli.Type("set Form1 Captoin=x\r");
   ASSERT_TRUE(cli.WaitFor("<- OK\r\n"));
-  ASSERT_TRUE(cli.WaitFor("tobrel> "));  // in raw mode again, so that Ctrl-D counts
-  cli.Type("\x04");
+  ASSERT_TRUE(cli.WaitFor("tobrel> "));
+  ASSERT_TRUE(cli.EndInput());
   EXPECT_EQ(cli.Finish().exitCode, 0);
 }
 

@@ -86,7 +86,7 @@ TEST_F(Interactive, SessionWithAClickWhileThePromptWaits) {
 
 TEST_F(Interactive, EndOfInputEndsTheSession) {
   ASSERT_TRUE(Started());
-  cli_->Type("\x04");
+  ASSERT_TRUE(cli_->EndInput());
   const CliResult r = cli_->Finish();
   EXPECT_EQ(r.exitCode, 0) << r;
   EXPECT_TRUE(Server().IsRunning());
@@ -117,10 +117,8 @@ TEST_F(Interactive, MissingReplyIsARemarkAndTheSessionGoesOn) {
   ASSERT_TRUE(second.WaitFor(
       "-- no reply: this connection was not greeted; another client is current and receives the replies\r\n"));
   ASSERT_TRUE(cli_->WaitFor("<- Left=1\r\n"));
-  // Ctrl-D counts once the prompt is back: while a reply is awaited the
-  // terminal is in its own mode, where it ends no line.
   ASSERT_TRUE(second.WaitFor(kPrompt));
-  second.Type("\x04");
+  ASSERT_TRUE(second.EndInput());
   const CliResult r = second.Finish();
   EXPECT_EQ(r.exitCode, 0) << r;
 }

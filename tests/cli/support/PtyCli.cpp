@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -67,6 +68,21 @@ void PtyCli::Type(const std::string& keys) {
     if (n <= 0) return;
     done += static_cast<std::size_t>(n);
   }
+}
+
+::testing::AssertionResult PtyCli::EndInput(std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (master_ >= 0) {
+    termios mode{};
+    if (::tcgetattr(master_, &mode) == 0 && (mode.c_lflag & ICANON) == 0) {
+      Type("\x04");
+      return ::testing::AssertionSuccess();
+    }
+    if (Clock::now() >= deadline) break;
+    Collect(std::min(RemainingMs(deadline), 20));
+  }
+  return ::testing::AssertionFailure() << "the line editor did not take the terminal within " << timeout.count()
+                                       << " ms";
 }
 
 void PtyCli::Collect(int timeoutMs) {

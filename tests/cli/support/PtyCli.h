@@ -25,6 +25,12 @@ class PtyCli {
   // "\x1b[A" for the up arrow.
   void Type(const std::string& keys);
 
+  // Ctrl-D, typed once the line editor reads keys (the terminal out of its
+  // line mode). Typed earlier, while the program still waits for a reply or
+  // has printed its prompt but not yet taken the terminal, the terminal's own
+  // line discipline would take it and the program would never see it.
+  ::testing::AssertionResult EndInput(std::chrono::milliseconds timeout = 5s);
+
   // The terminal shows the text (escape sequences included) after everything
   // matched by earlier waits, within the timeout.
   ::testing::AssertionResult WaitFor(const std::string& text, std::chrono::milliseconds timeout = 5s);
