@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support/RequiredClasses.h"
+#include "toolkit/controls/ClassInfos.h"
 #include "toolkit/runtime/ClassRegistry.h"
 #include "widgets/Catalogue.h"
 
@@ -31,6 +32,6 @@ TEST_F(WidgetCatalogue, TheRequiredClassesInRegistrationOrder) {
 TEST_F(WidgetCatalogue, RegistrationListsTheClassesAndTheirAncestors) {
   RegisterWidgetClasses();
   EXPECT_EQ(NamesOf(RegisteredClasses()), required::kRegistryEntries);
-  EXPECT_EQ(GetClass("tlabel"), WidgetClasses().back());
+  EXPECT_EQ(GetClass("tlabel"), &ClassInfoOf("TLabel"));
   EXPECT_EQ(GetClass("TForm1"), nullptr);
 }
