@@ -68,6 +68,8 @@ void TForm1::ServerDisconnect(TLSocket*) { LogMsg("Connection to client is down"
 
 void TForm1::ServerError(const std::string& message, TLSocket*) { LogMsg("Server: " + message); }
 
+void TForm1::ServerRefuse(const TRefusal& refusal) { LogMsg(RefusalText(refusal)); }
+
 void TForm1::ServerReceive(TLSocket* socket) {
   std::string text;
   socket->GetMessage(text);

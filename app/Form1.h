@@ -27,6 +27,7 @@ class TForm1 : public TForm {
   void ServerDisconnect(TLSocket* socket);
   void ServerError(const std::string& message, TLSocket* socket);
   void ServerReceive(TLSocket* socket);
+  void ServerRefuse(const TRefusal& refusal);
 
  private:
   std::unique_ptr<TComponentList> ControlList;

@@ -24,4 +24,5 @@ void LoadFormDescription(TForm1& form) {
   server.OnReceive = [&form](TLSocket* socket) { form.ServerReceive(socket); };
   server.OnError = [&form](const std::string& message, TLSocket* socket) { form.ServerError(message, socket); };
   server.OnDisconnect = [&form](TLSocket* socket) { form.ServerDisconnect(socket); };
+  server.OnRefuse = [&form](const TRefusal& refusal) { form.ServerRefuse(refusal); };
 }

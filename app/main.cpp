@@ -20,6 +20,7 @@
 #include "app/QtMessages.h"
 #include "app/QtPlatform.h"
 #include "toolkit/controls/Application.h"
+#include "toolkit/net/OpenFilesLimit.h"
 #include "toolkit/net/SignalPipe.h"
 #include "toolkit/runtime/FormatSettings.h"
 #include "toolkit/runtime/StandardError.h"
@@ -114,6 +115,7 @@ int main(int argc, char** argv) {
   HoldStandardDescriptors();
   TProgramOptions options = ParseProgramOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (const int status = AnswerCommandLine(options); status >= 0) return status;
+  RaiseOpenFilesLimit();
   // A pipe or socket whose reader went away (standard error, the log, a
   // client) then fails the write with EPIPE instead of killing the process.
   signal(SIGPIPE, SIG_IGN);

@@ -15,8 +15,11 @@
 #include <cerrno>
 #include <chrono>
 #include <list>
+#include <optional>
 #include <vector>
 
+#include "toolkit/net/DeadPeer.h"
+#include "toolkit/net/PeerCheck.h"
 #include "toolkit/net/SocketError.h"
 #include "toolkit/runtime/EventEntry.h"
 #include "toolkit/runtime/TypInfo.h"
@@ -25,17 +28,19 @@ namespace {
 
 constexpr size_t kReadSize = 262144;
 constexpr int kBacklog = 5;
+// Client connections open at once; a desktop's programs need a handful.
+constexpr std::size_t kMaxClients = 256;
 // How long a close waits, in all, for the queued texts to be written.
 constexpr std::chrono::milliseconds kCloseFlush{2000};
 
 // Options of every accepted connection. Nagle off: a notification right after
 // a reply must not wait for the peer's delayed ACK. Keepalive after 30 s idle,
-// every 5 s, 4 probes, and a user time-out of 60 s: a peer that vanished
-// without closing (machine gone, link down), or that leaves our data unread
-// for more than 60 s (a zero window), fails the connection within about a
-// minute instead of holding the current-client place for the 15 minutes of
-// retransmission, or for ever when nothing is sent. A live idle peer answers
-// the probes and stays.
+// every 5 s, 4 probes: a peer that vanished without closing (machine gone,
+// link down) while nothing is sent to it fails the connection within about a
+// minute instead of holding the current-client place for ever. A live idle
+// peer answers the probes and stays. A vanished peer with data on its way to
+// it is found by the readings of DeadPeer.h; a live peer that merely does not
+// read answers the window probes and stays however long it takes.
 struct TSocketOption {
   int level;
   int name;
@@ -43,7 +48,7 @@ struct TSocketOption {
 };
 constexpr TSocketOption kConnectionOptions[] = {
     {IPPROTO_TCP, TCP_NODELAY, 1},   {SOL_SOCKET, SO_KEEPALIVE, 1}, {IPPROTO_TCP, TCP_KEEPIDLE, 30},
-    {IPPROTO_TCP, TCP_KEEPINTVL, 5}, {IPPROTO_TCP, TCP_KEEPCNT, 4}, {IPPROTO_TCP, TCP_USER_TIMEOUT, 60000},
+    {IPPROTO_TCP, TCP_KEEPINTVL, 5}, {IPPROTO_TCP, TCP_KEEPCNT, 4},
 };
 
 // One OnError to raise: its text and the connection it concerns (nullptr for
@@ -72,7 +77,13 @@ TLSocket::~TLSocket() {
 }
 
 struct TLTCPComponent::Impl {
-  explicit Impl(TLTCPComponent& self) : self(self), readBuffer(new char[kReadSize]) {}
+  explicit Impl(TLTCPComponent& self) : self(self), readBuffer(new char[kReadSize]) {
+    refusalTimer.setSingleShot(true);
+    refusalTimer.setInterval(1000);
+    QObject::connect(&refusalTimer, &QTimer::timeout, &refusalTimer, [this] { RefusalSecondOver(); });
+    peerTimer.setInterval(std::chrono::milliseconds(kPeerReadingInterval));
+    QObject::connect(&peerTimer, &QTimer::timeout, &peerTimer, [this] { ReadPeers(); });
+  }
 
   TLTCPComponent& self;
   std::unique_ptr<TLSocket> listener;
@@ -85,6 +96,9 @@ struct TLTCPComponent::Impl {
   bool sweepPending = false;
   QObject sweepContext;  // cancels a pending sweep when the component goes
   std::unique_ptr<char[]> readBuffer;
+  TRefusalCounter refusals;
+  QTimer refusalTimer;  // ends the second after a reported refusal
+  QTimer peerTimer;     // reads the peers' figures while data waits for one
 
   // Marks a network event or an operation as running; when the outermost one
   // ends, the retired sockets are released.
@@ -234,7 +248,8 @@ struct TLTCPComponent::Impl {
   }
 
   // An incoming-connection notification: accepts one connection (the notifier
-  // fires again while more are pending, so other sockets get their turn).
+  // fires again while more are pending, so other sockets get their turn) and
+  // checks it; one refused is closed at once, before anything is sent.
   void Accept() {
     Scope scope(*this);
     sockaddr_in peer{};
@@ -247,13 +262,20 @@ struct TLTCPComponent::Impl {
       RunEventEntry([&] { Raise({{SocketErrorText(TSocketCall::Accept, error), nullptr}}); });
       return;
     }
+    char address[INET_ADDRSTRLEN] = "";
+    if (!::inet_ntop(AF_INET, &peer.sin_addr, address, sizeof address)) address[0] = '\0';
+    const std::string refusal = Check(fd, peer);
+    if (!refusal.empty()) {
+      ::close(fd);  // nothing was sent; the peer sees the end of the stream
+      Refuse({address, refusal});
+      return;
+    }
     auto owned = std::unique_ptr<TLSocket>(new TLSocket(self));
     TLSocket* socket = owned.get();
     socket->fd_ = fd;
     socket->connected_ = true;
     socket->listed_ = true;
-    char address[INET_ADDRSTRLEN] = "";
-    if (::inet_ntop(AF_INET, &peer.sin_addr, address, sizeof address)) socket->peerAddress_ = address;
+    socket->peerAddress_ = address;
     TReports reports;
     for (const TSocketOption& option : kConnectionOptions) {
       if (::setsockopt(fd, option.level, option.name, &option.value, sizeof option.value) != 0)
@@ -266,6 +288,71 @@ struct TLTCPComponent::Impl {
     RunEventEntry([&] {
       if (self.OnAccept) self.OnAccept(socket);
     });
+  }
+
+  // Takes an accepted descriptor and its peer's address; returns why the
+  // connection is refused, or an empty text.
+  std::string Check(int fd, const sockaddr_in& peer) {
+    sockaddr_in own{};
+    socklen_t length = sizeof own;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&own), &length) != 0) own = {};
+    std::string reason = RefusalReason(self.Peers, TSocketEnd::Of(peer), TSocketEnd::Of(own), ::geteuid());
+    if (reason.empty() && clients.size() >= kMaxClients) reason = kTooManyConnections;
+    return reason;
+  }
+
+  // Takes a refusal; reports it now, or counts it when a refusal was reported
+  // less than a second ago.
+  void Refuse(TRefusal refusal) {
+    std::optional<TRefusal> line = refusals.Refused(std::move(refusal));
+    if (!line) return;
+    refusalTimer.start();
+    RunEventEntry([&] { RaiseRefusal(*line); });
+  }
+
+  // The second after a reported refusal is over: reports what it counted,
+  // which starts the next second.
+  void RefusalSecondOver() {
+    Scope scope(*this);
+    std::optional<TRefusal> line = refusals.SecondOver();
+    if (!line) return;
+    refusalTimer.start();
+    RunEventEntry([&] { RaiseRefusal(*line); });
+  }
+
+  void RaiseRefusal(const TRefusal& refusal) {
+    if (self.OnRefuse) self.OnRefuse(refusal);
+  }
+
+  // Every 5 s while data waits for a peer: reads each connection's figures
+  // and drops, through the path of a failed write, those found silent on
+  // two readings in a row. Stops when no data waits for anyone.
+  void ReadPeers() {
+    Scope scope(*this);
+    bool waiting = false;
+    std::vector<TLSocket*> silent;
+    for (auto& client : clients) {
+      if (!client->connected_) continue;
+      switch (ReadPeer(client->fd_, !client->output_.Empty())) {
+        case TPeerReading::NothingOutstanding: client->silentReadings_ = 0; continue;
+        case TPeerReading::Answering: client->silentReadings_ = 0; break;
+        case TPeerReading::Silent: ++client->silentReadings_; break;
+      }
+      waiting = true;
+      if (client->silentReadings_ >= kSilentReadingsToDrop) silent.push_back(client.get());
+    }
+    if (!waiting) peerTimer.stop();
+    for (TLSocket* socket : silent) {
+      RunEventEntry([&] {
+        socket->output_.Clear();
+        ReportIoError(*socket, TSocketCall::Send, ETIMEDOUT);
+      });
+    }
+  }
+
+  // Data was handed to a connection: its peer's figures are read from now on.
+  void WatchPeers() {
+    if (!peerTimer.isActive()) peerTimer.start();
   }
 
   // Out of descriptors: frees the spare one to accept the first pending
@@ -361,6 +448,7 @@ struct TLTCPComponent::Impl {
     }
     if (spareFd >= 0) ::close(spareFd);
     spareFd = -1;
+    peerTimer.stop();
     marker = nullptr;
     boundPort = 0;
   }
@@ -478,6 +566,7 @@ int TLTCPComponent::SendMessage(const std::string& text, TLSocket& connection) {
     queue.Append(text.data() + written, text.size() - written);
     target->notifiers_->write->setEnabled(true);
   }
+  impl_->WatchPeers();
   return static_cast<int>(text.size());
 }
 
@@ -487,6 +576,9 @@ bool TLTCPComponent::Connected() const {
 
 void TLTCPComponent::Disconnect(bool) {
   Impl::Scope scope(*impl_);
+  if (std::optional<TRefusal> line = impl_->refusals.SecondOver()) impl_->RaiseRefusal(*line);
+  impl_->refusalTimer.stop();
+  impl_->refusals = TRefusalCounter();
   impl_->FlushQueues();
   TReports reports;
   impl_->CloseAll(reports);

@@ -8,8 +8,18 @@
 // what the system does not take at once waits in the connection's output
 // queue (at most 32 MiB; a text that does not fit is dropped whole) and is
 // written when the socket can take more. A peer that vanishes without closing
-// is found by TCP keepalive and a 60 s user time-out, and reported like any
-// other failed read or write.
+// is found by TCP keepalive when idle, and by readings of the connection's
+// TCP figures every 5 s while data waits for it (dropped when it has
+// acknowledged nothing for 60 s while probes or retransmissions to it go
+// unanswered, on two readings in a row), and reported like any other failed
+// read or write; a live peer that merely does not read is never dropped.
+//
+// Every accepted connection is checked against `Peers` before anything else
+// (PeerCheck.h), and at most 256 are open at once: a connection refused is
+// closed at once, sends and receives nothing, changes no current client and
+// raises no OnAccept, only OnRefuse, at most one a second (the refusals of
+// the second after a reported one are counted and reported together when the
+// second is over).
 //
 // Every notifier activation is one event entry and runs the handlers through
 // Application->HandleEvent (directly when there is no application object).
@@ -29,6 +39,7 @@
 #include <string>
 
 #include "toolkit/net/OutputQueue.h"
+#include "toolkit/net/PeerCheck.h"
 #include "toolkit/net/PeerPolicy.h"
 #include "toolkit/runtime/Component.h"
 
@@ -64,6 +75,7 @@ class TLSocket {
   bool listed_ = false;      // in the client list (or the endpoint's listening socket)
   int receiving_ = 0;        // its own receive events now running (nested loops)
   bool readPaused_ = false;  // read notifier off until its receive event ends
+  int silentReadings_ = 0;   // readings in a row that found the peer silent (DeadPeer.h)
   struct Notifiers;
   std::unique_ptr<Notifiers> notifiers_;
 };
@@ -86,6 +98,8 @@ class TLTCPComponent : public TComponent {
   std::function<void(TLSocket*)> OnReceive;
   std::function<void(TLSocket*)> OnDisconnect;
   std::function<void(const std::string& message, TLSocket*)> OnError;
+  // A connection was refused (or, with More > 0, that many more since the last).
+  std::function<void(const TRefusal&)> OnRefuse;
 
   // Takes a port (0 for an ephemeral one) and a dotted IPv4 address; listens
   // there with a backlog of 5 after a forced disconnect if already listening.
@@ -103,7 +117,8 @@ class TLTCPComponent : public TComponent {
   int SendMessage(const std::string& text, TLSocket& connection);
   // True while at least one client connection is connected.
   bool Connected() const;
-  // Writes what the connections have queued for at most 2 seconds in all (the
+  // Reports the refusals counted and not yet reported (OnRefuse), writes what
+  // the connections have queued for at most 2 seconds in all (the
   // caller waits that long at most), then shuts down and closes every
   // connection and the listening socket, no OnDisconnect; the endpoint is
   // idle until the next Listen. A server has no gentler way, so `forced`
