@@ -87,6 +87,7 @@ class TcpComponentTest : public ::testing::Test {
       events.push_back("disconnect");
     };
     component.OnError = [this](const std::string& message, TLSocket*) { events.push_back("error:" + message); };
+    component.OnRefuse = [this](const TRefusal& refusal) { events.push_back("refuse:" + RefusalText(refusal)); };
   }
 
   void RecordReceive(TLSocket* socket, const std::string& text) {
@@ -173,9 +174,10 @@ TEST_F(TcpComponentTest, GreetingSentOnAcceptReachesTheFirstClient) {
   EXPECT_EQ(server.CurrentClient(), accepted[0]);
 }
 
-// Nagle off for prompt notifications; keepalive and a user time-out so that
-// a peer that vanished, or leaves our data unread, fails within about a minute.
-TEST_F(TcpComponentTest, AcceptedConnectionsHaveNagleOffAndFindADeadPeerWithinAMinute) {
+// Nagle off for prompt notifications; keepalive so that an idle peer that
+// vanished fails within about a minute, and no user time-out, which would
+// drop a live peer that merely leaves our data unread.
+TEST_F(TcpComponentTest, AcceptedConnectionsHaveNagleOffKeepaliveAndNoUserTimeout) {
   struct Option {
     const char* name;
     int level;
@@ -185,7 +187,7 @@ TEST_F(TcpComponentTest, AcceptedConnectionsHaveNagleOffAndFindADeadPeerWithinAM
   const Option options[] = {
       {"TCP_NODELAY", IPPROTO_TCP, TCP_NODELAY, 1},    {"SO_KEEPALIVE", SOL_SOCKET, SO_KEEPALIVE, 1},
       {"TCP_KEEPIDLE", IPPROTO_TCP, TCP_KEEPIDLE, 30}, {"TCP_KEEPINTVL", IPPROTO_TCP, TCP_KEEPINTVL, 5},
-      {"TCP_KEEPCNT", IPPROTO_TCP, TCP_KEEPCNT, 4},    {"TCP_USER_TIMEOUT", IPPROTO_TCP, TCP_USER_TIMEOUT, 60000},
+      {"TCP_KEEPCNT", IPPROTO_TCP, TCP_KEEPCNT, 4},    {"TCP_USER_TIMEOUT", IPPROTO_TCP, TCP_USER_TIMEOUT, 0},
   };
   Connect();
   for (const Option& o : options) {
@@ -725,6 +727,78 @@ TEST_F(TcpComponentTest, AcceptWithoutFreeDescriptorsDropsThatConnectionOnce) {
   EXPECT_TRUE(SeesEndOfStream(client));
   Connect();
   EXPECT_EQ(server.ClientCount(), 1);
+}
+
+// At most 256 connections: the next is closed at once, unanswered, and
+// leaves the current client and its replies alone; the refusals after the
+// first come as one counted line a second later; a place set free is taken
+// by the next connection.
+TEST_F(TcpComponentTest, ConnectionsBeyond256AreRefusedAtOnceAndCountedOnceASecond) {
+  constexpr int kLimit = 256, kMore = 5;
+  onAccept = [this](TLSocket*) { server.SendMessage("hello\r\n"); };
+  onReceive = [this](TLSocket* socket) {
+    std::string text;
+    socket->GetMessage(text);
+    if (!text.empty()) server.SendMessage("re:" + text);
+  };
+  std::vector<int> open;
+  for (int i = 0; i < kLimit; ++i) open.push_back(Connect());
+  ASSERT_EQ(server.ClientCount(), kLimit);
+  const std::string greetings = Read(open[0], 7 * kLimit);
+  ASSERT_EQ(greetings.size(), 7u * kLimit);
+  TLSocket* current = server.CurrentClient();
+  events.clear();
+
+  const std::string refusal = "refuse:Connection from IP 127.0.0.1 refused: too many connections (at most 256)";
+  for (int i = 0; i <= kMore; ++i) {
+    int refused = ConnectTo(server.BoundPort());
+    ASSERT_GE(refused, 0);
+    clients.push_back(refused);
+    EXPECT_TRUE(SeesEndOfStream(refused)) << "refused connection " << i << " stays open";
+    std::string data;
+    ReadAvailable(refused, data);
+    EXPECT_EQ(data, "") << "refused connection " << i << " was sent something";
+  }
+  EXPECT_TRUE(WaitUntil([&] { return Count(refusal + " (5 more in the last second)") == 1; }, 10000))
+      << ::testing::PrintToString(events);
+  EXPECT_EQ(events, (std::vector<std::string>{refusal, refusal + " (5 more in the last second)"}));
+  EXPECT_EQ(server.ClientCount(), kLimit);
+  EXPECT_EQ(server.CurrentClient(), current);
+  EXPECT_EQ(Drain(open[0]), "") << "a refusal sent the current client something";
+
+  // The last one asks; the reply goes to the current client, as ever.
+  Send(open.back(), "ping");
+  EXPECT_EQ(Read(open[0], 9), "re:ping");
+
+  events.clear();
+  CloseClient(open.back());
+  ASSERT_TRUE(WaitUntil([&] { return Count("disconnect") == 1; }));
+  Connect();
+  EXPECT_EQ(server.ClientCount(), kLimit);
+  EXPECT_EQ(Read(open[0], 7), "hello\r\n");
+}
+
+// A refusal counted and not yet logged is logged by the close, before the
+// sockets go: every refusal is in a line once the close returns.
+TEST_F(TcpComponentTest, DisconnectReportsTheRefusalsStillCounted) {
+  for (int i = 0; i < 256; ++i) Connect();
+  constexpr int kRefused = 3;
+  for (int i = 0; i < kRefused; ++i) {
+    int refused = ConnectTo(server.BoundPort());
+    clients.push_back(refused);
+    ASSERT_TRUE(SeesEndOfStream(refused));
+  }
+  server.Disconnect(true);
+  const std::string prefix = "refuse:Connection from IP 127.0.0.1 refused: too many connections (at most 256)";
+  int counted = 0;
+  for (const std::string& event : events) {
+    if (event == "accept") continue;
+    ASSERT_EQ(event.rfind(prefix, 0), 0u) << event;
+    int more = 0;
+    std::sscanf(event.c_str() + prefix.size(), " (%d more in the last second)", &more);
+    counted += more > 0 ? more : 1;  // a count line stands for its count alone
+  }
+  EXPECT_EQ(counted, kRefused) << ::testing::PrintToString(events);
 }
 
 TEST(TcpComponentLifetime, DestructionClosesEverythingWithoutEvents) {
