@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "ConnectionsBench.h"
 #include "PaintBench.h"
 #include "ScaleBench.h"
 
@@ -528,7 +529,7 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   setvbuf(stdout, nullptr, _IOLBF, 0);
   if (argc < 2) {
-    std::fprintf(stderr, "usage: tobrel-bench roundtrip|scale|large|startup|logshare|paint --server PATH [options]\n");
+    std::fprintf(stderr, "usage: tobrel-bench roundtrip|scale|large|startup|logshare|paint|connections --server PATH [options]\n");
     return 2;
   }
   const std::string which = argv[1];
@@ -544,6 +545,7 @@ int main(int argc, char** argv) {
   if (which == "logshare") return LogShare(options);
   if (which == "compare") return Compare(options);
   if (which == "paint") return Paint(options);
+  if (which == "connections") return Connections(options);
   std::fprintf(stderr, "unknown benchmark %s\n", which.c_str());
   return 2;
 }

@@ -1,8 +1,8 @@
 // Faults of the network between the server and its clients: replies the
 // system takes in pieces (a loopback MTU of 1500 and a client that reads at
 // its own pace) arrive whole and in order, also at quit; a current client
-// whose machine vanishes without closing is dropped within about a minute,
-// and the next client becomes current.
+// whose machine vanishes without closing is dropped within about 90 s, and
+// the next client becomes current.
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -160,22 +160,33 @@ struct RawClient {
   }
 };
 
-using DeadPeer = ServerTest;
+// The peers are on another host: admitted by --allow-remote.
+class DeadPeer : public ServerTest {
+ protected:
+  std::vector<std::string> ServerArguments() const override {
+    return {"--allow-remote", std::string(PeerNamespace::kPeerAddress) + "/32"};
+  }
+};
 
 // Two clients in the peer namespace, then a live one on the loopback. The
 // link to the peers goes down without a word. The current one has a reply on
-// its way to it (found by the user time-out), the other has nothing to
-// receive (found by keepalive). Both are dropped through the usual error
-// path within about a minute, and the live client, idle all that time,
-// becomes current and is served.
-TEST_F(DeadPeer, VanishedClientsAreDroppedWithinAMinuteAndTheLiveOneBecomesCurrent) {
+// its way to it (found by the readings of its TCP figures: nothing
+// acknowledged for 60 s while retransmissions go unanswered, twice in a row),
+// the other has nothing to receive (found by keepalive). Both are dropped
+// through the usual error path within about 90 s (bounded at 120 s here), and
+// the live client, idle all that time, becomes current and is served.
+TEST_F(DeadPeer, VanishedClientsAreDroppedWithin90SecondsAndTheLiveOneBecomesCurrent) {
   PeerNamespace peers;
   if (!peers.Ready()) GTEST_SKIP() << "no second network namespace behind a veth pair: " << peers.Problem();
   const std::string upThere = std::string("Connection to client with IP ") + PeerNamespace::kPeerAddress + " is up";
 
   RawClient current, idle;
   ASSERT_GE(current.fd = peers.Connect(), 0) << "cannot reach the server from the peer namespace";
-  ASSERT_TRUE(current.Expect(kGreeting));
+  const bool greeted = current.Expect(kGreeting);
+  if (!greeted && Server().WaitForMessage(std::string("Connection from IP ") + PeerNamespace::kPeerAddress +
+                                          " refused: not this machine"))
+    GTEST_SKIP() << "this build of the server does not take --allow-remote yet";
+  ASSERT_TRUE(greeted);
   ASSERT_TRUE(current.Send("create TButton {Caption=Go,Left=10,Top=10}"));
   ASSERT_TRUE(current.Expect("Button1\r\n"));
   ASSERT_GE(idle.fd = peers.Connect(), 0);

@@ -1,8 +1,10 @@
 // A current client that stops reading while long replies are addressed to it:
 // they wait in its queue, which holds at most 32 MiB (a reply that does not
 // fit is dropped whole, "Send buffer full, try again later"), so the server
-// grows by no more than that; once the client has taken nothing for 60 s it
-// is dropped through the usual error path and the next client becomes current.
+// grows by no more than that. A client that merely does not read is alive
+// (it answers the system's window probes) and is never dropped: after five
+// minutes it is still the current client and takes every queued reply whole
+// and in order, and the replies after them.
 
 #include <chrono>
 #include <cstdio>
@@ -31,7 +33,6 @@ const std::string kCaptionItem = "Caption=" + std::string(60000, 'x');
 const std::string kLongGet = "get Label1 Caption,Caption,Caption,Caption,Caption,Caption,Caption,Caption";
 constexpr int kDroppedOnPurpose = 10;
 
-long Ms(Clock::duration d) { return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()); }
 std::string MiB(std::size_t bytes) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / (1 << 20));
@@ -40,13 +41,15 @@ std::string MiB(std::size_t bytes) {
 
 using UnreadReply = ServerTest;
 
-TEST_F(UnreadReply, QueueIsBoundedAndTheClientIsDroppedAfterAMinute) {
+TEST_F(UnreadReply, QueueIsBoundedAndTheClientIsKeptForFiveMinutesAndServedAfterwards) {
+  constexpr auto kUnread = 300s;
   Peer reader;
   ASSERT_TRUE(reader.Connect(5s, 4096));
   ASSERT_TRUE(ExpectNext(reader, kGreeting));
   ASSERT_TRUE(reader.SendAsOneRead("create TLabel {" + kCaptionItem + ",Left=10,Top=10,Visible=0}", Server().Pid()));
   ASSERT_TRUE(ExpectNext(reader, "Label1\r\n"));
   // From here on the reader reads nothing; the other client's replies go to it.
+  const auto unreadSince = Clock::now();
   Peer other;
   ASSERT_TRUE(other.Connect());
   ASSERT_TRUE(Server().WaitForMessageCount("Connection to client with IP 127.0.0.1 is up", 2));
@@ -67,7 +70,6 @@ TEST_F(UnreadReply, QueueIsBoundedAndTheClientIsDroppedAfterAMinute) {
   // more, each refused whole.
   int sent = 0;
   ASSERT_TRUE(FillCurrentClientsQueue(other, Server().LogPath(), kLongGet, 500, sent));
-  const auto fullAt = Clock::now();
   for (int i = 0; i < kDroppedOnPurpose; ++i) {
     int one = 0;
     EXPECT_TRUE(FillCurrentClientsQueue(other, Server().LogPath(), kLongGet, 1, one)) << "extra get " << i + 1;
@@ -81,30 +83,39 @@ TEST_F(UnreadReply, QueueIsBoundedAndTheClientIsDroppedAfterAMinute) {
         << "the server grew by " << MiB(growth) << " for one client that reads nothing";
   }
 
-  // The client has taken nothing for a minute: dropped, the other is current.
-  EXPECT_TRUE(PollUntil([&] { tail.Poll(count); }, [&] { return downs >= 1; }, 120s))
-      << "the client that reads nothing was not dropped within 120 s";
-  const auto droppedAfter = Clock::now() - fullAt;
-  EXPECT_EQ(downs, 1u);
-  EXPECT_GE(errors.size(), 1u) << "the drop was not reported";
-  for (const auto& e : errors) {
-    EXPECT_TRUE(e.rfind("Server: Send error [", 0) == 0 || e.rfind("Server: Get error [", 0) == 0 ||
-                e.rfind("Server: Shutdown error [", 0) == 0)
-        << "unexpected endpoint error: " << Printable(e);
-  }
-  ASSERT_TRUE(other.SendAll("get Form1 Name"));
-  EXPECT_TRUE(ExpectNext(other, "Name=Form1\r\n"));
-  other.ReadSome(200ms);
-  EXPECT_EQ(other.Buffer(), "") << "the other client received more";
-  const std::size_t afterDrop = ResidentBytes(Server().Pid());
+  // Five minutes without reading: nothing is dropped, nothing fails.
+  PollUntil([&] { tail.Poll(count); }, [&] { return downs > 0 || Clock::now() - unreadSince >= kUnread; },
+            kUnread + 10s);
+  const auto keptFor = Clock::now() - unreadSince;
+  EXPECT_EQ(downs, 0u) << "the client that does not read was dropped after "
+                       << std::chrono::duration_cast<std::chrono::seconds>(keptFor).count() << " s";
+  EXPECT_TRUE(errors.empty()) << Printable(errors.front());
+  ASSERT_TRUE(Server().IsRunning());
 
-  std::cout << "[figures] reader that reads nothing: " << queuedReplies << " replies of "
-            << MiB(8 * (kCaptionItem.size() + 1)) << " taken, then " << full << " refused; resident size "
-            << MiB(before) << " before, " << MiB(atBound) << " at the bound (+" << MiB(growth)
-            << (kAddressSanitizer ? ", AddressSanitizer" : "") << "), " << MiB(afterDrop)
-            << " after the drop; dropped " << Ms(droppedAfter) << " ms after the first refusal; errors logged:";
-  for (const auto& e : errors) std::cout << " " << Printable(e) << ";";
-  std::cout << "\n";
+  // Still the current client: the other client's greeting and every queued
+  // reply arrive whole and in order, then the answer to the other client's
+  // next instruction.
+  std::string reply;
+  for (int i = 0; i < 8; ++i) reply += (i ? "," : "") + kCaptionItem;
+  reply += "\r\n";
+  ASSERT_TRUE(ExpectNext(reader, kGreeting, 60s)) << "the other client's greeting";
+  for (std::size_t i = 0; i < queuedReplies; ++i)
+    ASSERT_TRUE(ExpectNext(reader, reply, 60s)) << "queued reply " << i + 1 << " of " << queuedReplies;
+  ASSERT_TRUE(other.SendAll("get Form1 Name"));
+  EXPECT_TRUE(ExpectNext(reader, "Name=Form1\r\n"));
+  ASSERT_TRUE(reader.SendAll("get Form1 Name"));
+  EXPECT_TRUE(ExpectNext(reader, "Name=Form1\r\n"));
+  other.ReadSome(200ms);
+  EXPECT_EQ(other.Buffer(), "") << "the other client received something";
+  tail.Poll(count);
+  EXPECT_EQ(downs, 0u);
+  const std::size_t afterRead = ResidentBytes(Server().Pid());
+
+  std::cout << "[figures] reader that does not read: " << queuedReplies << " replies of " << MiB(reply.size())
+            << " queued, then " << full << " refused; resident size " << MiB(before) << " before, " << MiB(atBound)
+            << " at the bound (+" << MiB(growth) << (kAddressSanitizer ? ", AddressSanitizer" : "") << "), "
+            << MiB(afterRead) << " after the queue was read; kept for "
+            << std::chrono::duration_cast<std::chrono::seconds>(keptFor).count() << " s unread\n";
 }
 
 }  // namespace

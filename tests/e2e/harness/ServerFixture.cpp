@@ -9,7 +9,7 @@ namespace e2e {
 const std::string kGreeting = "Tobrel Ready\r\n";
 
 void ServerTest::SetUp() {
-  server_ = std::make_unique<ServerProcess>();
+  server_ = std::make_unique<ServerProcess>(std::filesystem::path(), ServerArguments());
   ASSERT_TRUE(server_->WaitUntilListening());
 }
 

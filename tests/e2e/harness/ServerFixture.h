@@ -19,6 +19,8 @@ class ServerTest : public ::testing::Test {
   void TearDown() override;
 
   ServerProcess& Server() { return *server_; }
+  // The server's command-line arguments; none unless a fixture says.
+  virtual std::vector<std::string> ServerArguments() const { return {}; }
 
   // Connects and takes the greeting, when it is the only client.
   ::testing::AssertionResult ConnectFirst(Client& client);

@@ -75,7 +75,8 @@ std::ostream& operator<<(std::ostream& out, const ExitStatus& status) {
   return out << "killed by signal " << status.signal;
 }
 
-ServerProcess::ServerProcess(fs::path workDir) : ownDir_(MakeTempDir()) {
+ServerProcess::ServerProcess(fs::path workDir, std::vector<std::string> arguments)
+    : ownDir_(MakeTempDir()), arguments_(std::move(arguments)) {
   workDir_ = workDir.empty() ? ownDir_ / "cwd" : std::move(workDir);
   fs::create_directories(workDir_);
   earlierLog_ = LogText();
@@ -110,6 +111,9 @@ void ServerProcess::Start() {
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
+  std::vector<char*> argv{const_cast<char*>(binary.c_str())};
+  for (auto& a : arguments_) argv.push_back(a.data());
+  argv.push_back(nullptr);
 
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed: " + std::string(std::strerror(errno)));
@@ -121,8 +125,7 @@ void ServerProcess::Start() {
     dup2(in, STDIN_FILENO);
     dup2(o, STDOUT_FILENO);
     dup2(e, STDERR_FILENO);
-    char* argv[] = {const_cast<char*>(binary.c_str()), nullptr};
-    execve(argv[0], argv, envp.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
 }

@@ -33,8 +33,9 @@ std::ostream& operator<<(std::ostream& out, const ExitStatus& status);
 class ServerProcess {
  public:
   // Starts the server in a fresh temporary directory, or in workDir when given
-  // (to start a second server where an earlier one ran).
-  explicit ServerProcess(std::filesystem::path workDir = {});
+  // (to start a second server where an earlier one ran), with these
+  // command-line arguments after the program's name.
+  explicit ServerProcess(std::filesystem::path workDir = {}, std::vector<std::string> arguments = {});
   ~ServerProcess();
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;
@@ -78,6 +79,7 @@ class ServerProcess {
 
   std::filesystem::path ownDir_;  // created by this object: stdout, stderr, default work dir
   std::filesystem::path workDir_;
+  std::vector<std::string> arguments_;
   std::string earlierLog_;  // the log found in workDir_ before the start
   pid_t pid_ = -1;
   std::optional<ExitStatus> exit_;
