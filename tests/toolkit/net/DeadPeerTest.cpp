@@ -1,5 +1,5 @@
 // Telling a vanished peer from a slow reader by its TCP figures.
-#include "toolkit/DeadPeer.h"
+#include "toolkit/net/DeadPeer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Who may connect: CIDR containment, the decision for each kind of peer, the
 // refusal lines and their counting.
-#include "toolkit/PeerCheck.h"
+#include "toolkit/net/PeerCheck.h"
 
 #include <arpa/inet.h>
 

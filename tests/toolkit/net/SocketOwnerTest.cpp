@@ -1,6 +1,6 @@
 // Finding who owns a socket by its address pair: through netlink on real
 // loopback sockets, and in the text of /proc/net/tcp.
-#include "toolkit/SocketOwner.h"
+#include "toolkit/net/SocketOwner.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
