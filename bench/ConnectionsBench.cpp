@@ -153,6 +153,13 @@ int Connections(const TOptions& options) {
   int accepted = 0;
   double floodSeconds = 0;
   const bool floodDone = Flood(flood, kIdle, accepted, floodSeconds);
+  // The connections the server kept greeted through the current client.
+  std::string greetings;
+  while (greetings.size() < 14u * static_cast<size_t>(accepted)) {
+    const std::string more = current.ReadReply();
+    if (more.empty()) break;
+    greetings += more;
+  }
   const std::string check = current.Exchange("get Form1 Name", nullptr, 30000);
   const long long afterFlood = CpuNanos(child.pid);
 
