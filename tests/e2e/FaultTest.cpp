@@ -73,7 +73,8 @@ long Ms(Clock::duration d) { return static_cast<long>(std::chrono::duration_cast
 }
 
 // Runs out of descriptors: the server is started with a small limit on open
-// files (inherited from this process for the moment of the start).
+// files, the hard one too, since the server raises its soft limit to the
+// hard one.
 class DescriptorLimit : public ::testing::Test {
  protected:
   static constexpr rlim_t kLimit = 32;
@@ -81,11 +82,8 @@ class DescriptorLimit : public ::testing::Test {
   void SetUp() override {
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = std::min<rlim_t>(kLimit, saved.rlim_max);
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &small), 0);
-    server_ = std::make_unique<ServerProcess>();
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    server_ = std::make_unique<ServerProcess>(std::filesystem::path(), std::vector<std::string>(),
+                                              std::min<rlim_t>(kLimit, saved.rlim_max));
     ASSERT_TRUE(server_->WaitUntilListening());
   }
 

@@ -1,7 +1,9 @@
 // A thousand clients connect and leave (a clean close, a reset, a half-close)
 // while the first, current client keeps building, reading and destroying a
 // widget: every one of its replies arrives exactly, each ended connection is
-// logged once, and the server's descriptors return to where they were.
+// logged once (or, when the client was gone before the server took its
+// connection, counted as refused: peer gone), and the server's descriptors
+// return to where they were.
 
 #include <algorithm>
 #include <array>
@@ -35,6 +37,7 @@ constexpr auto kLoadLimit = 60s;
 
 const std::string kUp = "Connection to client with IP 127.0.0.1 is up";
 const std::string kDown = "Connection to client is down";
+const std::string kGone = "peer gone";
 
 long Ms(Clock::duration d) { return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()); }
 
@@ -91,13 +94,15 @@ void RunLoad(LoadReport& report, const std::atomic<bool>& stop, const ServerProc
     for (auto& [c, peer] : batch) end(*peer, c);
   }
 
+  // A client that left before the server took its connection is refused.
   LogTail tail(server.LogPath());
-  std::size_t ups = 0, downs = 0;
+  std::size_t ups = 0, downs = 0, gone = 0;
   auto count = [&](std::string_view m) {
     if (m == kUp) ++ups;
     if (m == kDown) ++downs;
+    gone += RefusalsIn(m, kGone);
   };
-  if (!PollUntil([&] { tail.Poll(count); }, [&] { return downs >= kChurn; }, 20s)) {
+  if (!PollUntil([&] { tail.Poll(count); }, [&] { return downs + gone >= kChurn; }, 20s)) {
     fail(kChurn, "only " + std::to_string(downs) + " ends logged before the held clients");
   }
   std::vector<std::pair<int, std::unique_ptr<Peer>>> held;
@@ -107,7 +112,8 @@ void RunLoad(LoadReport& report, const std::atomic<bool>& stop, const ServerProc
       if (auto peer = open(c)) held.emplace_back(c, std::move(peer));
     }
     // The driver's connection is the first "up".
-    if (!PollUntil([&] { tail.Poll(count); }, [&] { return ups >= static_cast<std::size_t>(last) + 1; }, 10s)) {
+    if (!PollUntil([&] { tail.Poll(count); }, [&] { return ups + gone >= static_cast<std::size_t>(last) + 1; },
+                   10s)) {
       fail(last - 1, "not accepted within 10 s");
     }
   }
@@ -213,23 +219,26 @@ TEST_F(Load, ThousandClientsComeAndGoWhileTheFirstKeepsWorking) {
 
   // Every client's end is logged once.
   LogTail tail(Server().LogPath());
-  std::size_t ups = 0, downs = 0, emptyReceived = 0;
+  std::size_t ups = 0, downs = 0, emptyReceived = 0, gone = 0;
   std::vector<std::string> endpointErrors;
   auto count = [&](std::string_view m) {
     if (m == kUp) ++ups;
     else if (m == kDown) ++downs;
     else if (m == "Received: ") ++emptyReceived;
     else if (m.rfind("Server: ", 0) == 0) endpointErrors.emplace_back(m);
+    else if (std::size_t refused = RefusalsIn(m, kGone)) gone += refused;
+    else if (m.rfind("Connection from IP ", 0) == 0) endpointErrors.emplace_back(m);
   };
   const auto settleStart = Clock::now();
-  EXPECT_TRUE(PollUntil([&] { tail.Poll(count); }, [&] { return downs >= kClients; }, 20s))
-      << downs << " of " << kClients << " ends logged";
+  EXPECT_TRUE(PollUntil([&] { tail.Poll(count); }, [&] { return downs + gone >= kClients; }, 20s))
+      << downs << " of " << kClients << " ends logged, " << gone << " refused";
   std::this_thread::sleep_for(200ms);
   tail.Poll(count);
-  EXPECT_EQ(downs, static_cast<std::size_t>(kClients));
-  EXPECT_EQ(ups, static_cast<std::size_t>(kClients) + 1);
-  // Each connection's last read is the empty instruction.
-  EXPECT_GE(emptyReceived, static_cast<std::size_t>(kClients));
+  const std::size_t accepted = static_cast<std::size_t>(kClients) - gone;
+  EXPECT_EQ(downs, accepted);
+  EXPECT_EQ(ups, accepted + 1);
+  // Each accepted connection's last read is the empty instruction.
+  EXPECT_GE(emptyReceived, accepted);
 
   // A reset may show as a failed read; nothing else goes wrong at the endpoint.
   std::size_t resetReads = 0;
@@ -253,7 +262,7 @@ TEST_F(Load, ThousandClientsComeAndGoWhileTheFirstKeepsWorking) {
     ++greetings;
   }
   EXPECT_EQ(rest, "") << "bytes beyond the greetings: " << Printable(rest);
-  EXPECT_EQ(greetings, kClients);
+  EXPECT_EQ(greetings, static_cast<int>(accepted));
 
   // The descriptors of the closed connections are all given back.
   int after = -1;
@@ -270,7 +279,8 @@ TEST_F(Load, ThousandClientsComeAndGoWhileTheFirstKeepsWorking) {
             << ", half-close " << report.ended[2] << ", with a line first " << report.noisy << ", " << report.held
             << " of them open at once at the end) in "
             << Ms(report.took) << " ms; driver cycles " << cycles << " (" << 4 * cycles << " round trips) in "
-            << Ms(drivingTook) << " ms; log: up " << ups << ", down " << downs << ", failed reads after a reset "
+            << Ms(drivingTook) << " ms; log: up " << ups << ", down " << downs << ", refused as gone " << gone
+            << ", failed reads after a reset "
             << resetReads << "; descriptors: baseline " << baseline << ", peak " << peakDescriptors << ", with "
             << report.held << " held " << report.heldDescriptors << ", after "
             << after << " (settled in " << Ms(settleTook) << " ms)\n";

@@ -27,11 +27,15 @@ struct TDescriptor {
   }
 };
 
-}  // namespace
+int OpenDiagnosticsLink() { return ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG); }
 
-bool FindSocketOwnerByNetlink(TSocketEnd local, TSocketEnd remote, std::optional<TSocketOwner>& owner) {
-  TDescriptor link{::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG)};
-  if (link.fd < 0) return false;
+// Takes an open netlink link; as FindSocketOwnerByNetlink.
+bool AskKernel(int link, TSocketEnd local, TSocketEnd remote, std::optional<TSocketOwner>& owner) {
+  if (link < 0) return false;
+  // A reply left behind by an earlier lookup that gave up is dropped first.
+  alignas(nlmsghdr) char reply[8192];
+  while (::recv(link, reply, sizeof reply, MSG_DONTWAIT) > 0) {
+  }
   struct {
     nlmsghdr header;
     inet_diag_req_v2 request;
@@ -53,12 +57,11 @@ bool FindSocketOwnerByNetlink(TSocketEnd local, TSocketEnd remote, std::optional
   message.request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
   sockaddr_nl kernel{};
   kernel.nl_family = AF_NETLINK;
-  if (::sendto(link.fd, &message, sizeof message, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel) !=
+  if (::sendto(link, &message, sizeof message, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel) !=
       static_cast<ssize_t>(sizeof message))
     return false;
   // The kernel answers while handling the request, so the reply is there.
-  alignas(nlmsghdr) char reply[8192];
-  const ssize_t n = ::recv(link.fd, reply, sizeof reply, MSG_DONTWAIT);
+  const ssize_t n = ::recv(link, reply, sizeof reply, MSG_DONTWAIT);
   if (n < static_cast<ssize_t>(sizeof(nlmsghdr))) return false;
   auto* header = reinterpret_cast<const nlmsghdr*>(reply);
   if (!NLMSG_OK(header, static_cast<unsigned>(n))) return false;
@@ -85,6 +88,8 @@ bool FindSocketOwnerByNetlink(TSocketEnd local, TSocketEnd remote, std::optional
   return true;
 }
 
+}  // namespace
+
 std::optional<TSocketOwner> FindSocketOwnerInProcNetTcp(std::string_view table, TSocketEnd local, TSocketEnd remote) {
   // Each line after the heading:
   //   sl: local:port remote:port st tx:rx tr:when retrnsmt uid timeout inode ...
@@ -108,9 +113,8 @@ std::optional<TSocketOwner> FindSocketOwnerInProcNetTcp(std::string_view table, 
   return std::nullopt;
 }
 
-std::optional<TSocketOwner> FindSocketOwner(TSocketEnd local, TSocketEnd remote) {
-  std::optional<TSocketOwner> owner;
-  if (FindSocketOwnerByNetlink(local, remote, owner)) return owner;
+// Takes the two ends; looks them up in /proc/net/tcp.
+static std::optional<TSocketOwner> FindInTable(TSocketEnd local, TSocketEnd remote) {
   TDescriptor file{::open("/proc/net/tcp", O_RDONLY | O_CLOEXEC)};
   if (file.fd < 0) return std::nullopt;
   std::string table;
@@ -118,4 +122,27 @@ std::optional<TSocketOwner> FindSocketOwner(TSocketEnd local, TSocketEnd remote)
   ssize_t n;
   while ((n = ::read(file.fd, chunk, sizeof chunk)) > 0) table.append(chunk, static_cast<size_t>(n));
   return FindSocketOwnerInProcNetTcp(table, local, remote);
+}
+
+bool FindSocketOwnerByNetlink(TSocketEnd local, TSocketEnd remote, std::optional<TSocketOwner>& owner) {
+  TDescriptor link{OpenDiagnosticsLink()};
+  return AskKernel(link.fd, local, remote, owner);
+}
+
+std::optional<TSocketOwner> FindSocketOwner(TSocketEnd local, TSocketEnd remote) {
+  std::optional<TSocketOwner> owner;
+  if (FindSocketOwnerByNetlink(local, remote, owner)) return owner;
+  return FindInTable(local, remote);
+}
+
+TSocketOwnerFinder::TSocketOwnerFinder() : link_(OpenDiagnosticsLink()) {}
+
+TSocketOwnerFinder::~TSocketOwnerFinder() {
+  if (link_ >= 0) ::close(link_);
+}
+
+std::optional<TSocketOwner> TSocketOwnerFinder::Find(TSocketEnd local, TSocketEnd remote) {
+  std::optional<TSocketOwner> owner;
+  if (AskKernel(link_, local, remote, owner)) return owner;
+  return FindInTable(local, remote);
 }

@@ -23,13 +23,29 @@ struct TSocketEnd {
 };
 
 // Takes the local and the remote end of a socket; returns its owner, or
-// nothing when no such socket exists.
+// nothing when no such socket exists (or it cannot be looked up).
 std::optional<TSocketOwner> FindSocketOwner(TSocketEnd local, TSocketEnd remote);
 
 // The lookup through netlink alone. Returns false when the interface cannot be
 // used (then `owner` is untouched); else true, with `owner` empty when there
 // is no such socket.
 bool FindSocketOwnerByNetlink(TSocketEnd local, TSocketEnd remote, std::optional<TSocketOwner>& owner);
+
+// Lookups through one netlink socket kept open: they cost no descriptor of
+// their own, so they still work when the process has used up its
+// descriptors, and one system call less each.
+class TSocketOwnerFinder {
+ public:
+  TSocketOwnerFinder();
+  ~TSocketOwnerFinder();
+  TSocketOwnerFinder(const TSocketOwnerFinder&) = delete;
+  TSocketOwnerFinder& operator=(const TSocketOwnerFinder&) = delete;
+  // As FindSocketOwner.
+  std::optional<TSocketOwner> Find(TSocketEnd local, TSocketEnd remote);
+
+ private:
+  int link_ = -1;  // the netlink socket, or -1 where there is none: /proc/net/tcp is read
+};
 
 // Takes the text of /proc/net/tcp; returns the owner of the socket with these
 // ends, or nothing when no line names them.

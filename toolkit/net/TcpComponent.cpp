@@ -96,6 +96,7 @@ struct TLTCPComponent::Impl {
   bool sweepPending = false;
   QObject sweepContext;  // cancels a pending sweep when the component goes
   std::unique_ptr<char[]> readBuffer;
+  std::unique_ptr<TSocketOwnerFinder> owners;  // while listening
   TRefusalCounter refusals;
   QTimer refusalTimer;  // ends the second after a reported refusal
   QTimer peerTimer;     // reads the peers' figures while data waits for one
@@ -296,7 +297,8 @@ struct TLTCPComponent::Impl {
     sockaddr_in own{};
     socklen_t length = sizeof own;
     if (::getsockname(fd, reinterpret_cast<sockaddr*>(&own), &length) != 0) own = {};
-    std::string reason = RefusalReason(self.Peers, TSocketEnd::Of(peer), TSocketEnd::Of(own), ::geteuid());
+    auto lookup = [this](TSocketEnd local, TSocketEnd remote) { return owners->Find(local, remote); };
+    std::string reason = RefusalReason(self.Peers, TSocketEnd::Of(peer), TSocketEnd::Of(own), ::geteuid(), lookup);
     if (reason.empty() && clients.size() >= kMaxClients) reason = kTooManyConnections;
     return reason;
   }
@@ -449,6 +451,7 @@ struct TLTCPComponent::Impl {
     if (spareFd >= 0) ::close(spareFd);
     spareFd = -1;
     peerTimer.stop();
+    owners.reset();
     marker = nullptr;
     boundPort = 0;
   }
@@ -525,6 +528,7 @@ bool TLTCPComponent::Listen(uint16_t port, const std::string& address) {
   impl_->Watch(*impl_->listener, true);
   impl_->marker = impl_->listener.get();
   impl_->spareFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  impl_->owners = std::make_unique<TSocketOwnerFinder>();
   return true;
 }
 

@@ -1,7 +1,9 @@
 #include "harness/ServerProcess.h"
 
+
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,8 +77,8 @@ std::ostream& operator<<(std::ostream& out, const ExitStatus& status) {
   return out << "killed by signal " << status.signal;
 }
 
-ServerProcess::ServerProcess(fs::path workDir, std::vector<std::string> arguments)
-    : ownDir_(MakeTempDir()), arguments_(std::move(arguments)) {
+ServerProcess::ServerProcess(fs::path workDir, std::vector<std::string> arguments, unsigned long openFilesLimit)
+    : ownDir_(MakeTempDir()), arguments_(std::move(arguments)), openFilesLimit_(openFilesLimit) {
   workDir_ = workDir.empty() ? ownDir_ / "cwd" : std::move(workDir);
   fs::create_directories(workDir_);
   earlierLog_ = LogText();
@@ -125,6 +127,10 @@ void ServerProcess::Start() {
     dup2(in, STDIN_FILENO);
     dup2(o, STDOUT_FILENO);
     dup2(e, STDERR_FILENO);
+    if (openFilesLimit_ != 0) {
+      const rlimit limit{openFilesLimit_, openFilesLimit_};
+      if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
+    }
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }

@@ -34,8 +34,10 @@ class ServerProcess {
  public:
   // Starts the server in a fresh temporary directory, or in workDir when given
   // (to start a second server where an earlier one ran), with these
-  // command-line arguments after the program's name.
-  explicit ServerProcess(std::filesystem::path workDir = {}, std::vector<std::string> arguments = {});
+  // command-line arguments after the program's name, and with both limits
+  // of open files set to openFilesLimit when it is not 0.
+  explicit ServerProcess(std::filesystem::path workDir = {}, std::vector<std::string> arguments = {},
+                         unsigned long openFilesLimit = 0);
   ~ServerProcess();
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;
@@ -80,6 +82,7 @@ class ServerProcess {
   std::filesystem::path ownDir_;  // created by this object: stdout, stderr, default work dir
   std::filesystem::path workDir_;
   std::vector<std::string> arguments_;
+  unsigned long openFilesLimit_ = 0;
   std::string earlierLog_;  // the log found in workDir_ before the start
   pid_t pid_ = -1;
   std::optional<ExitStatus> exit_;

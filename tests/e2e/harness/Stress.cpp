@@ -202,4 +202,25 @@ bool PollUntil(const std::function<void()>& poll, const std::function<bool()>& d
   }
 }
 
+std::size_t RefusalsIn(std::string_view message, std::string_view reason) {
+  constexpr std::string_view kStart = "Connection from IP ", kRefused = " refused: ";
+  if (message.substr(0, kStart.size()) != kStart) return 0;
+  const std::size_t at = message.find(kRefused);
+  if (at == std::string_view::npos) return 0;
+  std::string_view rest = message.substr(at + kRefused.size());
+  if (rest.substr(0, reason.size()) != reason) return 0;
+  rest.remove_prefix(reason.size());
+  if (rest.empty()) return 1;
+  constexpr std::string_view kMore = " more in the last second)";
+  if (rest.size() <= 2 + kMore.size() || rest.substr(0, 2) != " (" || rest.substr(rest.size() - kMore.size()) != kMore)
+    return 0;
+  const std::string_view digits = rest.substr(2, rest.size() - 2 - kMore.size());
+  std::size_t count = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return 0;
+    count = count * 10 + static_cast<std::size_t>(c - '0');
+  }
+  return count;
+}
+
 }  // namespace e2e

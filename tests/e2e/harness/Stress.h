@@ -82,6 +82,11 @@ class LogTail {
   std::string pending_;  // the start of a line still being written
 };
 
+// Takes a log message and a refusal reason; returns how many refused
+// connections the message stands for: 1 for "Connection from IP <address>
+// refused: <reason>", N when " (N more in the last second)" follows, else 0.
+std::size_t RefusalsIn(std::string_view message, std::string_view reason);
+
 // Polls `poll` every few milliseconds until `done` holds or the timeout has
 // passed; true when it held.
 bool PollUntil(const std::function<void()>& poll, const std::function<bool()>& done,
