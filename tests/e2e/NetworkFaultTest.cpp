@@ -182,11 +182,7 @@ TEST_F(DeadPeer, VanishedClientsAreDroppedWithin90SecondsAndTheLiveOneBecomesCur
 
   RawClient current, idle;
   ASSERT_GE(current.fd = peers.Connect(), 0) << "cannot reach the server from the peer namespace";
-  const bool greeted = current.Expect(kGreeting);
-  if (!greeted && Server().WaitForMessage(std::string("Connection from IP ") + PeerNamespace::kPeerAddress +
-                                          " refused: not this machine"))
-    GTEST_SKIP() << "this build of the server does not take --allow-remote yet";
-  ASSERT_TRUE(greeted);
+  ASSERT_TRUE(current.Expect(kGreeting));
   ASSERT_TRUE(current.Send("create TButton {Caption=Go,Left=10,Top=10}"));
   ASSERT_TRUE(current.Expect("Button1\r\n"));
   ASSERT_GE(idle.fd = peers.Connect(), 0);

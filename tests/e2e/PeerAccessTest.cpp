@@ -3,7 +3,8 @@
 // connection was accepted, and a connection beyond the 256th are refused
 // before the greeting: closed at once, sent nothing, the current client left
 // alone, one log line each, and the refusals within a second after a logged
-// one counted in one line.
+// one counted in one line. --allow-remote and --allow-users admit what they
+// name and nothing more.
 
 #include <arpa/inet.h>
 #include <grp.h>
@@ -234,6 +235,55 @@ TEST_P(CountedRefusals, AreLoggedOnceASecondAndNoneIsLost) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Peers, CountedRefusals, ::testing::ValuesIn(kWays, kWays + 2),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A server started with options, and a way to knock that they admit or not.
+struct Allowance {
+  const char* name;
+  std::vector<std::string> arguments;
+  const Way& way;
+  bool admitted;
+  std::string upLine;  // when admitted
+};
+
+const Allowance kAllowances[] = {
+    {"RemoteInTheNetwork", {"--allow-remote", "10.201.0.0/24"}, kWays[0], true,
+     std::string("Connection to client with IP ") + PeerNamespace::kPeerAddress + " is up"},
+    {"RemoteAmongSeveralNetworks", {"--allow-remote", "192.168.77.0/24", "--allow-remote", "10.201.0.2"}, kWays[0],
+     true, std::string("Connection to client with IP ") + PeerNamespace::kPeerAddress + " is up"},
+    {"RemoteOutsideTheNetwork", {"--allow-remote", "10.202.0.0/16"}, kWays[0], false, ""},
+    {"RemoteWithOnlyUsersAllowed", {"--allow-users"}, kWays[0], false, ""},
+    {"AnotherUserAllowed", {"--allow-users"}, kWays[1], true, kUp},
+    {"AnotherUserWithOnlyRemoteAllowed", {"--allow-remote", "0.0.0.0/0"}, kWays[1], false, ""},
+};
+
+class Allowed : public ServerTest, public ::testing::WithParamInterface<Allowance> {
+ protected:
+  std::vector<std::string> ServerArguments() const override { return GetParam().arguments; }
+};
+
+// An admitted client is greeted (it is the only one, so the current one) and
+// logged as up; one not admitted is refused as without the options.
+TEST_P(Allowed, TheOptionsAdmitWhatTheyNameAndNothingMore) {
+  const Allowance& allowance = GetParam();
+  std::string skip;
+  const std::string seen = allowance.way.knock(Server(), 1, skip);
+  if (!skip.empty()) GTEST_SKIP() << skip;
+  if (allowance.admitted) {
+    EXPECT_EQ(seen, "d") << "c: closed with nothing sent, d: sent data, o: left open, f: no connection";
+    EXPECT_TRUE(Server().WaitForMessage(allowance.upLine));
+    EXPECT_TRUE(Server().WaitForMessage("Connection to client is down"));
+  } else {
+    EXPECT_EQ(seen, "c");
+    EXPECT_TRUE(Server().WaitForMessage(allowance.way.line));
+  }
+  const auto messages = Server().Messages();
+  EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                          [](const std::string& m) { return m.rfind("Connection from IP ", 0) == 0; }),
+            allowance.admitted ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, Allowed, ::testing::ValuesIn(kAllowances),
                          [](const auto& info) { return std::string(info.param.name); });
 
 using ManyConnections = ServerTest;
