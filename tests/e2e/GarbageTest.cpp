@@ -363,11 +363,16 @@ TEST_F(Garbage, SeveralClientsAtOnce) {
   }
   for (auto& t : senders) t.join();
   for (int s = 0; s < kSenders; ++s) EXPECT_EQ(failures[s], "") << "sender " << s;
+  // A sender whose garbage all fit in the system's buffers may have left
+  // before the server took its connection: that one is refused, peer gone.
   LogTail tail(Server().LogPath());
-  std::size_t downs = 0;
-  EXPECT_TRUE(PollUntil([&] { tail.Poll([&](std::string_view m) { downs += m == "Connection to client is down"; }); },
-                        [&] { return downs >= kSenders * 10; }, 20s))
-      << downs << " of " << kSenders * 10 << " connections logged as down";
+  std::size_t downs = 0, gone = 0;
+  auto count = [&](std::string_view m) {
+    downs += m == "Connection to client is down";
+    gone += RefusalsIn(m, "peer gone");
+  };
+  EXPECT_TRUE(PollUntil([&] { tail.Poll(count); }, [&] { return downs + gone >= kSenders * 10; }, 20s))
+      << downs << " of " << kSenders * 10 << " connections logged as down, " << gone << " refused";
   ASSERT_TRUE(Sync("garbage from several clients"));
   ExpectServing();
 }
