@@ -2,8 +2,11 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 #include "toolkit/controls/ClassInfos.h"
+#include "toolkit/controls/PaintedCaption.h"
 #include "toolkit/controls/PropertyRows.h"
 #include "toolkit/controls/StdCtrls.h"
 
@@ -12,9 +15,49 @@ namespace {
 const int kCaptionKey = TControl::PropertyKey("Caption");
 const int kAllowGrayedKey = TControl::PropertyKey("AllowGrayed");
 
+// Paints as Qt does, a long caption cut to what can show (PaintedCaption.h).
+template <class Button>
+bool PaintLongCaption(Button& button, QPaintEvent& event, QStyle::ControlElement element, TCaptionPlace place) {
+  const std::optional<QString> part = PaintedCaption(button.text(), button, event, place);
+  if (!part) return false;
+  QStylePainter painter(&button);
+  QStyleOptionButton option;
+  button.InitStyleOption(&option);
+  option.text = *part;
+  painter.drawControl(element, option);
+  return true;
+}
+
+class TPushButtonWidget : public QPushButton {
+ public:
+  void InitStyleOption(QStyleOptionButton* option) const { initStyleOption(option); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    if (!PaintLongCaption(*this, *event, QStyle::CE_PushButton, TCaptionPlace::kCentred)) QPushButton::paintEvent(event);
+  }
+};
+
+class TRadioButtonWidget : public QRadioButton {
+ public:
+  void InitStyleOption(QStyleOptionButton* option) const { initStyleOption(option); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    if (!PaintLongCaption(*this, *event, QStyle::CE_RadioButton, TCaptionPlace::kFromTheLeft))
+      QRadioButton::paintEvent(event);
+  }
+};
+
 // A tri-state box steps unchecked -> checked -> grayed -> unchecked.
 class TCheckBoxWidget : public QCheckBox {
+ public:
+  void InitStyleOption(QStyleOptionButton* option) const { initStyleOption(option); }
+
  protected:
+  void paintEvent(QPaintEvent* event) override {
+    if (!PaintLongCaption(*this, *event, QStyle::CE_CheckBox, TCaptionPlace::kFromTheLeft)) QCheckBox::paintEvent(event);
+  }
   void nextCheckState() override {
     if (!isTristate()) {
       QCheckBox::nextCheckState();
@@ -31,7 +74,7 @@ class TCheckBoxWidget : public QCheckBox {
 }  // namespace
 
 TButton::TButton(TComponent* owner)
-    : TControl(owner, ClassInfoOf("TButton"), new QPushButton), button_(static_cast<QPushButton*>(widget_.data())) {
+    : TControl(owner, ClassInfoOf("TButton"), new TPushButtonWidget), button_(static_cast<QPushButton*>(widget_.data())) {
   SetBounds(0, 0, 75, 25);
   QObject::connect(button_, &QPushButton::clicked, Link(), [this] { UserClick(); });
 }
@@ -199,7 +242,7 @@ std::string TCheckBox::Alignment() const {
 }
 
 TToggleBox::TToggleBox(TComponent* owner)
-    : TCheckableControl(owner, ClassInfoOf("TToggleBox"), new QPushButton),
+    : TCheckableControl(owner, ClassInfoOf("TToggleBox"), new TPushButtonWidget),
       button_(static_cast<QPushButton*>(widget_.data())) {
   button_->setCheckable(true);
   SetBounds(0, 0, 75, 25);
@@ -251,7 +294,7 @@ void TToggleBox::SetChecked(bool checked) {
 }
 
 TRadioButton::TRadioButton(TComponent* owner)
-    : TCheckableControl(owner, ClassInfoOf("TRadioButton"), new QRadioButton),
+    : TCheckableControl(owner, ClassInfoOf("TRadioButton"), new TRadioButtonWidget),
       radio_(static_cast<QRadioButton*>(widget_.data())) {
   AdjustSize();
   // Becoming checked only; the button that the user's choice switches off stays silent.

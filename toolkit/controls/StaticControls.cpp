@@ -1,12 +1,16 @@
 // TLabel, TStaticText, TGroupBox, TScrollBar.
 #include <QGroupBox>
 #include <QLabel>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionGroupBox>
 #include <QStyleOptionSlider>
+#include <QStylePainter>
 #include <algorithm>
 
 #include "toolkit/controls/ClassInfos.h"
 #include "toolkit/controls/LabelSize.h"
+#include "toolkit/controls/PaintedCaption.h"
 #include "toolkit/controls/PropertyRows.h"
 #include "toolkit/controls/StdCtrls.h"
 
@@ -38,6 +42,60 @@ void SetShowsAccelChar(QLabel& label, bool show) {
   label.setText(text);
 }
 
+// The label of the label and the static text: plain text, aligned to the
+// top left, without margin. A long caption is painted as QLabel paints it,
+// cut to what can show (PaintedCaption.h); a wrapping one is left to QLabel.
+class TLabelWidget : public QLabel {
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    const std::optional<QString> part =
+        wordWrap() ? std::nullopt : PaintedCaption(text(), *this, *event, TCaptionPlace::kFromTheLeft);
+    if (!part) {
+      QLabel::paintEvent(event);
+      return;
+    }
+    QPainter painter(this);
+    drawFrame(&painter);
+    QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    const Qt::LayoutDirection direction = text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    const Qt::Alignment align = QStyle::visualAlignment(direction, alignment());
+    // Without an indent of its own, a framed label keeps half an x from its frame.
+    const int indent = this->indent() < 0 && frameWidth() > 0 ? fontMetrics().horizontalAdvance(u'x') / 2 - margin()
+                                                                : this->indent();
+    if (indent > 0) {
+      if (align & Qt::AlignLeft) area.setLeft(area.left() + indent);
+      if (align & Qt::AlignRight) area.setRight(area.right() - indent);
+      if (align & Qt::AlignTop) area.setTop(area.top() + indent);
+      if (align & Qt::AlignBottom) area.setBottom(area.bottom() - indent);
+    }
+    QStyleOption option;
+    option.initFrom(this);
+    int flags = static_cast<int>(align) |
+                (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
+    if (buddy() && part->contains(u'&')) {
+      flags |= Qt::TextShowMnemonic;
+      if (!style()->styleHint(QStyle::SH_UnderlineShortcut, &option, this)) flags |= Qt::TextHideMnemonic;
+    }
+    style()->drawItemText(&painter, area, flags, option.palette, isEnabled(), *part, foregroundRole());
+  }
+};
+
+class TGroupBoxWidget : public QGroupBox {
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    const std::optional<QString> part = PaintedCaption(title(), *this, *event, TCaptionPlace::kFromTheLeft);
+    if (!part) {
+      QGroupBox::paintEvent(event);
+      return;
+    }
+    QStylePainter painter(this);
+    QStyleOptionGroupBox option;
+    initStyleOption(&option);
+    option.text = *part;
+    painter.drawComplexControl(QStyle::CC_GroupBox, option);
+  }
+};
+
 // Qt has one page step for both the thumb's size and the step of a click
 // beside the thumb; here LargeChange is the step (Qt's page step) and
 // PageSize the part of the range the thumb stands for, which only its
@@ -59,7 +117,7 @@ class TScrollBarWidget : public QScrollBar {
 // ---- TLabel
 
 TLabel::TLabel(TComponent* owner)
-    : TControl(owner, ClassInfoOf("TLabel"), new QLabel), label_(static_cast<QLabel*>(widget_.data())) {
+    : TControl(owner, ClassInfoOf("TLabel"), new TLabelWidget), label_(static_cast<QLabel*>(widget_.data())) {
   label_->setTextFormat(Qt::PlainText);  // a caption is shown as written, never as markup
   label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   SetShowsAccelChar(*label_, true);
@@ -160,7 +218,7 @@ std::string TLabel::Layout() const {
 // ---- TStaticText
 
 TStaticText::TStaticText(TComponent* owner)
-    : TControl(owner, ClassInfoOf("TStaticText"), new QLabel), label_(static_cast<QLabel*>(widget_.data())) {
+    : TControl(owner, ClassInfoOf("TStaticText"), new TLabelWidget), label_(static_cast<QLabel*>(widget_.data())) {
   label_->setTextFormat(Qt::PlainText);
   label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   label_->setFrameStyle(QFrame::Panel | QFrame::Sunken);  // a window of its own
@@ -231,7 +289,7 @@ std::string TStaticText::Alignment() const { return AlignmentName(label_->alignm
 // ---- TGroupBox
 
 TGroupBox::TGroupBox(TComponent* owner)
-    : TControl(owner, ClassInfoOf("TGroupBox"), new QGroupBox), group_(static_cast<QGroupBox*>(widget_.data())) {
+    : TControl(owner, ClassInfoOf("TGroupBox"), new TGroupBoxWidget), group_(static_cast<QGroupBox*>(widget_.data())) {
   SetBounds(0, 0, 185, 105);
   WatchMouseClicks(group_);
 }
