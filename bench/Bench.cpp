@@ -9,6 +9,7 @@
 //   tobrel-bench logshare  --server PATH --floor PATH --disk DIR --tmpfs DIR [--null DIR] [--rounds N]
 //   tobrel-bench compare   --server PATH --other PATH --floor PATH [--rounds N]
 //   tobrel-bench paint     --server PATH [--sizes N,...] [--repaints N] [--window MS]
+//   tobrel-bench names     --server PATH [--widgets N] [--name-bytes N] [--samples N] [--window MS]
 //
 // Common options: --workdir DIR (the server's working directory, where its
 // log lands), --platform offscreen|xvfb (xvfb: QT_QPA_PLATFORM=xcb, the
@@ -24,6 +25,7 @@
 
 #include "BenchSupport.h"
 #include "ConnectionsBench.h"
+#include "NamesBench.h"
 #include "PaintBench.h"
 #include "ScaleBench.h"
 
@@ -529,7 +531,7 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   setvbuf(stdout, nullptr, _IOLBF, 0);
   if (argc < 2) {
-    std::fprintf(stderr, "usage: tobrel-bench roundtrip|scale|large|startup|logshare|paint|connections --server PATH [options]\n");
+    std::fprintf(stderr, "usage: tobrel-bench roundtrip|scale|large|startup|logshare|paint|names|connections --server PATH [options]\n");
     return 2;
   }
   const std::string which = argv[1];
@@ -546,6 +548,7 @@ int main(int argc, char** argv) {
   if (which == "compare") return Compare(options);
   if (which == "paint") return Paint(options);
   if (which == "connections") return Connections(options);
+  if (which == "names") return Names(options);
   std::fprintf(stderr, "unknown benchmark %s\n", which.c_str());
   return 2;
 }
