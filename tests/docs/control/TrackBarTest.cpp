@@ -93,6 +93,18 @@ TEST(TrackBarCatalogue, TheDocumentsDescribeIt) {
     EXPECT_NE(markdown.str().find(text), std::string::npos) << text;
   EXPECT_NE(json.str().find("\"name\": \"TTrackBar\""), std::string::npos);
   EXPECT_NE(json.str().find("\"name\": \"TCustomTrackBar\""), std::string::npos);
+  EXPECT_NE(json.str().find("\"watched\": \"Position\""), std::string::npos);
+
+  std::ostringstream recipes, page;
+  ASSERT_EQ(widgetdoc::WritePictureRecipes(recipes), 0);
+  EXPECT_NE(recipes.str().find("class TTrackBar\nshows A track bar with its slider at Position=3 of 0 to 10, a tick "
+                               "mark at every step\nsend create TTrackBar {Left=10,Top=10,Width=150,Height=30,"
+                               "Position=3}\nend\n"),
+            std::string::npos);
+  const std::string kBegin = ".\\\" BEGIN CLASSES: written by tools/gen-docs from the widget catalogue\n";
+  ASSERT_EQ(widgetdoc::WriteManPage("before\n" + kBegin + "stale\n.\\\" END CLASSES\nafter\n", page), 0);
+  EXPECT_EQ(page.str().rfind("before\n" + kBegin + ".RB ( TScrollBar ,\n", 0), 0u) << page.str();
+  EXPECT_NE(page.str().find("\n.BR TLabel ,\n.BR TTrackBar )\n.\\\" END CLASSES\nafter\n"), std::string::npos);
 }
 
 // ---- the document quotes this program
