@@ -22,7 +22,8 @@
 // second is over).
 //
 // Every notifier activation is one event entry and runs the handlers through
-// Application->HandleEvent (directly when there is no application object).
+// RunEventEntry (toolkit/runtime/EventEntry.h): the application's catch point
+// once the application object has installed it, else directly.
 // Events raised by an operation the caller invoked (OnError from Listen,
 // SendMessage, GetMessage, Disconnect) are called directly, inside the
 // caller's entry.
