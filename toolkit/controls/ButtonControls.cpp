@@ -219,10 +219,7 @@ bool TCheckBox::Checked() const { return box_->checkState() == Qt::Checked; }
 void TCheckBox::SetChecked(bool checked) {
   const Qt::CheckState state = checked ? Qt::Checked : Qt::Unchecked;
   if (box_->checkState() == state) return;
-  {
-    TCodeChange change(*this);
-    box_->setCheckState(state);
-  }
+  box_->setCheckState(state);
   Click();
 }
 
@@ -286,10 +283,7 @@ bool TToggleBox::Checked() const { return button_->isChecked(); }
 
 void TToggleBox::SetChecked(bool checked) {
   if (button_->isChecked() == checked) return;
-  {
-    TCodeChange change(*this);
-    button_->setChecked(checked);
-  }
+  button_->setChecked(checked);
   Click();
 }
 
@@ -343,6 +337,7 @@ bool TRadioButton::Checked() const { return radio_->isChecked(); }
 void TRadioButton::SetChecked(bool checked) {
   if (radio_->isChecked() == checked) return;
   {
+    // Also called for the other buttons of a group (ParentChanged), outside a property write.
     TCodeChange change(*this);
     if (checked) {
       radio_->setChecked(true);  // Qt switches the group's other button off

@@ -204,7 +204,6 @@ std::string TListBox::EntryAt(int index) const {
 
 void TListBox::SetEntries(const std::vector<std::string>& entries) {
   const TQtEntries qt = ShownEntries(entries, Sorted());
-  TCodeChange change(*this);
   list_->clear();
   list_->addItems(qt.Texts);
   for (const auto& [row, bytes] : qt.Raw) list_->item(row)->setData(kRawBytesRole, bytes);
@@ -220,7 +219,6 @@ int TListBox::ItemIndex() const {
 
 void TListBox::SetItemIndex(int index) {
   if (index < -1 || index >= list_->count()) throw ListIndexError(index);
-  TCodeChange change(*this);
   if (index < 0) {
     list_->clearSelection();
     list_->setCurrentRow(-1);
@@ -232,7 +230,6 @@ void TListBox::SetItemIndex(int index) {
 bool TListBox::MultiSelect() const { return list_->selectionMode() != QAbstractItemView::SingleSelection; }
 
 void TListBox::SetMultiSelect(bool multi) {
-  TCodeChange change(*this);
   if (!multi) {
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     return;
@@ -361,6 +358,7 @@ std::string TComboBox::GetText() const { return FromQt(kTextKey, combo_->current
 
 void TComboBox::SetText(const std::string& text) {
   const QString shown = ToQt(kTextKey, text);
+  // Also called when a new combo box takes its name, outside a property write.
   TCodeChange change(*this);
   const int index = combo_->findText(shown, Qt::MatchExactly | Qt::MatchCaseSensitive);
   if (index >= 0) {
@@ -379,7 +377,6 @@ std::string TComboBox::EntryAt(int index) const {
 
 void TComboBox::SetEntries(const std::vector<std::string>& entries) {
   const TQtEntries qt = ShownEntries(entries, Sorted());
-  TCodeChange change(*this);
   // The edit field keeps its text; no item is selected afterwards (Qt would
   // select the first item added to an empty list).
   const QString text = combo_->currentText();
@@ -397,7 +394,6 @@ int TComboBox::ItemIndex() const {
 
 void TComboBox::SetItemIndex(int index) {
   if (index < -1 || index >= combo_->count()) throw ListIndexError(index);
-  TCodeChange change(*this);
   if (index < 0 && combo_->currentIndex() < 0)
     combo_->setEditText(QString());
   else
