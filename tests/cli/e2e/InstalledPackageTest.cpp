@@ -16,6 +16,7 @@
 
 #include "harness/Client.h"
 #include "harness/Printable.h"
+#include "harness/ProcessMemory.h"
 #include "harness/ServerFixture.h"
 #include "harness/ServerProcess.h"
 #include "harness/Subprocess.h"
@@ -120,6 +121,10 @@ TEST_F(InstalledPackage, HoldsDocumentationExamplesAndCopyright) {
 // informational tags; a finding that is no fault of the package would be
 // overridden in it, with the reason beside the override.
 TEST_F(InstalledPackage, LintianFindsNothing) {
+  // A sanitized build has no checked string functions and carries the
+  // sanitizer's runtime, whose texts lintian takes for misspellings; packages
+  // are made from the default build, which this test checks.
+  if (e2e::kAddressSanitizer) GTEST_SKIP() << "a sanitized build is not packaged";
   if (e2e::RunCommand({"sh", "-c", "command -v lintian"}, 30s).exitCode != 0) {
     FAIL() << "lintian is not installed; scripts/install-deps installs it (scripts/packages.txt)";
   }
