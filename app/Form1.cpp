@@ -33,6 +33,8 @@ void TForm1::FormCreate(TForm*) {
   ControlList = std::make_unique<TComponentList>(this);
   if (!endpoint_) endpoint_ = std::make_unique<TServerEndpoint>(*Server);
   interpreter_ = std::make_unique<TInterpreter>(*this, *ControlList, *endpoint_);
+  jsonOps_ = std::make_unique<TJsonOps>(*interpreter_);
+  jsonLines_ = std::make_unique<TJsonLines>(*Server, *endpoint_, *jsonOps_, [this] { Close(); });
 }
 
 void TForm1::FormActivate(TForm*) {
@@ -49,6 +51,8 @@ void TForm1::FormClose(TForm*, int&) {
 }
 
 void TForm1::FormDestroy(TForm*) {
+  jsonLines_.reset();
+  jsonOps_.reset();
   interpreter_.reset();
   ControlList.reset();
 }
@@ -71,8 +75,10 @@ void TForm1::ServerError(const std::string& message, TLSocket*) { LogMsg("Server
 void TForm1::ServerRefuse(const TRefusal& refusal) { LogMsg(RefusalText(refusal)); }
 
 void TForm1::ServerReceive(TLSocket* socket) {
+  const bool firstRead = !socket->HasReceived();
   std::string text;
   socket->GetMessage(text);
+  if (jsonLines_ && jsonLines_->Receive(*socket, text, firstRead)) return;
   size_t end = text.size();
   while (end > 0 && static_cast<unsigned char>(text[end - 1]) <= 0x20) --end;
   text.resize(end);

@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "app/Interpreter.h"
+#include "app/JsonLines.h"
+#include "app/JsonOps.h"
 #include "protocol/Endpoint.h"
 #include "toolkit/controls/Forms.h"
 #include "toolkit/net/TcpComponent.h"
@@ -33,6 +35,8 @@ class TForm1 : public TForm {
   std::unique_ptr<TComponentList> ControlList;
   std::unique_ptr<TEndpoint> endpoint_;
   std::unique_ptr<TInterpreter> interpreter_;
+  std::unique_ptr<TJsonOps> jsonOps_;
+  std::unique_ptr<TJsonLines> jsonLines_;
 };
 
 // The only instance, the application's main window.

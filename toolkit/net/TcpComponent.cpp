@@ -184,16 +184,34 @@ struct TLTCPComponent::Impl {
   }
 
   // Takes a listed client; takes it off the list, moving the current-client
-  // marker to the next older connection, else the next newer one, else none.
+  // marker off it first.
   void Remove(TLSocket* socket) {
     if (!socket->listed_) return;
     auto it = std::find_if(clients.begin(), clients.end(), [socket](auto& c) { return c.get() == socket; });
-    if (marker == socket) {
-      auto older = std::next(it);
-      marker = older != clients.end() ? older->get() : it != clients.begin() ? std::prev(it)->get() : nullptr;
-    }
+    MoveMarkerOff(it);
     socket->listed_ = false;
     retired.splice(retired.end(), clients, it);
+  }
+
+  // Takes a position in the client list; when the current-client marker is
+  // there, moves it to the nearest older connection that speaks text, else
+  // the nearest newer one, else none.
+  void MoveMarkerOff(std::list<std::unique_ptr<TLSocket>>::iterator it) {
+    if (marker != it->get()) return;
+    marker = nullptr;
+    for (auto older = std::next(it); older != clients.end(); ++older) {
+      if ((*older)->speaksText_) {
+        marker = older->get();
+        return;
+      }
+    }
+    for (auto newer = it; newer != clients.begin();) {
+      --newer;
+      if ((*newer)->speaksText_) {
+        marker = newer->get();
+        return;
+      }
+    }
   }
 
   // Takes a closed, listed connection; raises OnDisconnect, then removes it
@@ -466,6 +484,7 @@ int TLSocket::GetMessage(std::string& text) {
   ssize_t n = ::recv(fd_, impl.readBuffer.get(), kReadSize, 0);
   int error = errno;
   if (n > 0) {
+    hasReceived_ = true;
     text.assign(impl.readBuffer.get(), static_cast<size_t>(n));
     return static_cast<int>(n);
   }
@@ -575,7 +594,23 @@ int TLTCPComponent::SendMessage(const std::string& text, TLSocket& connection) {
 }
 
 bool TLTCPComponent::Connected() const {
-  return std::any_of(impl_->clients.begin(), impl_->clients.end(), [](auto& c) { return c->connected_; });
+  return std::any_of(impl_->clients.begin(), impl_->clients.end(),
+                     [](auto& c) { return c->connected_ && c->speaksText_; });
+}
+
+void TLTCPComponent::LeaveTextProtocol(TLSocket& connection) {
+  if (!connection.speaksText_) return;
+  auto& clients = impl_->clients;
+  auto it = std::find_if(clients.begin(), clients.end(), [&](auto& c) { return c.get() == &connection; });
+  if (it != clients.end()) impl_->MoveMarkerOff(it);
+  connection.speaksText_ = false;
+}
+
+void TLTCPComponent::CloseConnection(TLSocket& connection) {
+  Impl::Scope scope(*impl_);
+  TReports reports;
+  impl_->CloseConnection(connection, true, reports);
+  impl_->Raise(reports);
 }
 
 void TLTCPComponent::Disconnect(bool) {
@@ -597,5 +632,8 @@ int TLTCPComponent::ClientCount() const { return static_cast<int>(impl_->clients
 
 TLSocket* TLTCPComponent::CurrentClient() const {
   if (impl_->marker && impl_->marker != impl_->listener.get()) return impl_->marker;
-  return impl_->clients.empty() ? nullptr : impl_->clients.front().get();
+  for (auto& client : impl_->clients) {
+    if (client->speaksText_) return client.get();
+  }
+  return nullptr;
 }

@@ -63,6 +63,18 @@ class TLSocket {
   std::size_t QueuedBytes() const { return output_.Size(); }
   // The socket's descriptor; -1 once closed.
   int Handle() const { return fd_; }
+  // False once the connection has left the text protocol
+  // (TLTCPComponent::LeaveTextProtocol).
+  bool SpeaksText() const { return speaksText_; }
+  // True once a read of this connection has returned bytes.
+  bool HasReceived() const { return hasReceived_; }
+
+  // What the program keeps for the connection (its protocol session);
+  // released with the connection.
+  struct TAttachment {
+    virtual ~TAttachment() = default;
+  };
+  std::unique_ptr<TAttachment> Attachment;
 
  private:
   friend class TLTCPComponent;
@@ -71,6 +83,8 @@ class TLSocket {
   int fd_ = -1;
   std::string peerAddress_;
   bool connected_ = false;
+  bool speaksText_ = true;
+  bool hasReceived_ = false;
   TOutputQueue output_;      // what the system has not taken yet; emptied when the socket closes
   bool canReceive_ = false;  // a readable notification has not been answered by a read yet
   bool listed_ = false;      // in the client list (or the endpoint's listening socket)
@@ -116,8 +130,15 @@ class TLTCPComponent : public TComponent {
   int SendMessage(const std::string& text);
   // The same for one given connection of this component's client list.
   int SendMessage(const std::string& text, TLSocket& connection);
-  // True while at least one client connection is connected.
+  // True while at least one connection that speaks text is connected.
   bool Connected() const;
+  // Takes a listed connection out of the text protocol: it is never the
+  // current client again (the place moves on as on its removal), and
+  // Connected no longer counts it. Texts reach it only when named.
+  void LeaveTextProtocol(TLSocket& connection);
+  // Closes one listed connection now, as a failed read would: OnDisconnect
+  // follows and the connection leaves the client list.
+  void CloseConnection(TLSocket& connection);
   // Reports the refusals counted and not yet reported (OnRefuse), writes what
   // the connections have queued for at most 2 seconds in all (the
   // caller waits that long at most), then shuts down and closes every
@@ -131,7 +152,7 @@ class TLTCPComponent : public TComponent {
   uint16_t BoundPort() const;
   // Connections in the client list, closed ones awaiting removal included.
   int ClientCount() const;
-  // The connection SendMessage writes to, or nullptr.
+  // The connection SendMessage writes to (one that speaks text), or nullptr.
   TLSocket* CurrentClient() const;
 
  private:

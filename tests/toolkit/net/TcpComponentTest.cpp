@@ -270,6 +270,59 @@ TEST_F(TcpComponentTest, ATextForAGivenConnectionReachesThatConnectionOnly) {
   EXPECT_EQ(Drain(a), "");
 }
 
+// A connection that leaves the text protocol is never the current client
+// again and no longer counts as connected; texts reach it only when named.
+// The current-client place moves off it as it would on its removal, passing
+// over every other connection that left the text protocol too.
+TEST_F(TcpComponentTest, AConnectionThatLeavesTheTextProtocolIsNeverTheCurrentClient) {
+  int a = Connect();
+  int b = Connect();
+  int c = Connect();
+  ASSERT_EQ(server.CurrentClient(), accepted[0]);
+  EXPECT_TRUE(accepted[1]->SpeaksText());
+
+  server.LeaveTextProtocol(*accepted[1]);  // not the current client: nothing moves
+  EXPECT_FALSE(accepted[1]->SpeaksText());
+  EXPECT_EQ(server.CurrentClient(), accepted[0]);
+
+  // The current client leaves: the older b is passed over, the newer c takes the place.
+  server.LeaveTextProtocol(*accepted[0]);
+  EXPECT_EQ(server.CurrentClient(), accepted[2]);
+  EXPECT_TRUE(server.Connected());
+  EXPECT_EQ(server.SendMessage("to current\r\n"), 12);
+  EXPECT_EQ(Read(c, 12), "to current\r\n");
+  EXPECT_EQ(server.SendMessage("to b\r\n", *accepted[1]), 6);
+  EXPECT_EQ(Read(b, 6), "to b\r\n");
+
+  // With c gone too no connection speaks text: no current client, none
+  // connected, and a text for the current client goes nowhere.
+  server.LeaveTextProtocol(*accepted[2]);
+  EXPECT_EQ(server.CurrentClient(), nullptr);
+  EXPECT_FALSE(server.Connected());
+  EXPECT_EQ(server.SendMessage("nobody\r\n"), 0);
+  EXPECT_EQ(Count("error:No connected socket to send through"), 1u);
+  EXPECT_EQ(Drain(a) + Drain(b) + Drain(c), "");
+
+  // A new connection speaks text and takes the free place.
+  int d = Connect();
+  EXPECT_EQ(server.CurrentClient(), accepted[3]);
+  EXPECT_TRUE(server.Connected());
+  EXPECT_EQ(Drain(d), "");
+}
+
+// CloseConnection closes one connection as a failed read would: its peer
+// sees the end, OnDisconnect follows and the others stay.
+TEST_F(TcpComponentTest, CloseConnectionClosesThatConnectionOnly) {
+  int a = Connect();
+  int b = Connect();
+  server.CloseConnection(*accepted[1]);
+  EXPECT_TRUE(SeesEndOfStream(b));
+  ASSERT_TRUE(WaitUntil([&] { return Count("disconnect") == 1; }));
+  EXPECT_EQ(server.ClientCount(), 1);
+  EXPECT_EQ(server.SendMessage("still\r\n"), 7);
+  EXPECT_EQ(Read(a, 7), "still\r\n");
+}
+
 TEST_F(TcpComponentTest, ClientCloseGivesAnEmptyReceiveThenDisconnect) {
   int listedAtDisconnect = -1;
   server.OnDisconnect = [&](TLSocket*) {

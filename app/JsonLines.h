@@ -1,0 +1,64 @@
+#pragma once
+// JSON lines on a connection: the opt-in, the framing, the bounds on held
+// input and the replies. A connection whose first read begins with the line
+// "tobrel protocol json" (LF, CR LF or nothing after it) leaves the text
+// protocol: it gets the greeting line {"protocol":"json",...} and from then
+// on every line it sends is one request, answered by one reply line, in
+// order. Lines are taken whatever the reads; the replies produced by one read
+// go out in one send where they fit.
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/JsonOps.h"
+#include "protocol/Endpoint.h"
+#include "toolkit/net/TcpComponent.h"
+
+struct TJsonLimits {
+  size_t MaxLine = 1024 * 1024;                 // a request line's bytes, without its line end
+  size_t MaxHeldInput = 64 * 1024 * 1024;       // unfinished lines held for all connections together
+  size_t MaxBatch = 8 * 1024 * 1024;            // reply bytes gathered into one send
+};
+
+class TJsonLines {
+ public:
+  static constexpr std::string_view kOptIn = "tobrel protocol json";
+
+  // `quit` closes the window; it runs after a quit's reply has been sent.
+  TJsonLines(TLTCPComponent& server, TEndpoint& endpoint, TJsonOps& ops, std::function<void()> quit,
+             TJsonLimits limits = {});
+  ~TJsonLines();
+
+  // Takes a connection and the bytes just read from it, and whether that was
+  // the connection's first read. True when the bytes belong to JSON lines
+  // (the connection speaks them, or opts in now); the text protocol then
+  // does not see them.
+  bool Receive(TLSocket& connection, std::string_view bytes, bool firstRead);
+
+  // The greeting line of a connection that opts in.
+  static std::string GreetingLine();
+  // The length of the opt-in line with its line end at the start of a first
+  // read, or 0 when the read does not begin with it.
+  static size_t OptInLength(std::string_view firstRead);
+
+ private:
+  struct TSession;
+  struct TSessions;
+  void OptIn(TLSocket& connection);
+  void Feed(TSession& session, std::string_view bytes);
+  // One request line: logged, read, run; its reply line appended to `replies`.
+  // False when the connection is to take no more (quit).
+  bool HandleLine(std::string_view line, std::string& replies, bool& quit);
+  void Send(TLSocket& connection, std::string& replies);
+  void KeepHeldInputBounded();
+
+  TLTCPComponent& server_;
+  TEndpoint& endpoint_;
+  TJsonOps& ops_;
+  std::function<void()> quit_;
+  TJsonLimits limits_;
+  std::shared_ptr<TSessions> sessions_;
+};
