@@ -83,6 +83,16 @@ std::vector<std::string> DeclarationFaults(const std::vector<TClassDecl>& decls,
       if (!row.Read) faults.push_back(name + " has no read access");
       if (row.Kind == TTypeKind::tkInteger && !IsIntegerTypeName(row.TypeName))
         faults.push_back(name + ": no integer type " + std::string(row.TypeName));
+      if (row.Kind == TTypeKind::tkEnumeration) {
+        if (EnumValueNames(row.TypeName).empty())
+          faults.push_back(name + ": no enumeration type " + std::string(row.TypeName));
+        else if (row.StoredDefault) {
+          const auto* stored = std::get_if<std::string>(&*row.StoredDefault);
+          if (!stored || GetEnumValue(row.TypeName, *stored) < 0)
+            faults.push_back(name + ": the default " + (stored ? *stored : std::string("(no name)")) +
+                             " is no value of " + std::string(row.TypeName));
+        }
+      }
     }
     for (std::string_view event : decl.Events) {
       const std::string name = cls + "." + std::string(event);

@@ -44,8 +44,9 @@ bool AddClassDeclarations(std::vector<TClassDecl> (*more)());
 
 // What is wrong with a set of declarations, one text a fault: a parent or a
 // stored-value key (TControl::PropertyKey) that names no class or property, a
-// property declared twice in one class, an event or integer type the toolkit
-// does not know, a row without read access, a registered class without an
+// property declared twice in one class, an event, integer or enumeration type
+// the toolkit does not know, a stored enumeration default that is not one of
+// its type's value names, a row without read access, a registered class without an
 // owner constructor. The catalogue refuses to build (in a debug build) when
 // its own declarations have any.
 std::vector<std::string> DeclarationFaults(const std::vector<TClassDecl>& decls,

@@ -28,18 +28,19 @@ TObject* ObjectOf(const TValue& value) {
 
 TControlParts& PartsOf(TComponent& component) { return As<TControl>(component).Parts(); }
 
-// Only what the protocol writes is writable: ordinals and texts. The stored
-// enumerations, sets and characters read their default for good.
+// Ordinals, texts and enumerations are writable; an enumeration keeps any
+// name of its type. The stored sets and characters read their default for good.
 TPropRow StoredRow(std::string_view name, std::string_view typeName, TTypeKind kind, TStored stored) {
   const int key = TControl::PropertyKey(name);
   TPropRow row{name,
                typeName,
                kind,
-               [key, fallback = std::move(stored.Value)](TComponent& c) -> TValue {
+               [key, fallback = stored.Value](TComponent& c) -> TValue {
                  const TValue* value = As<TControl>(c).StoredValue(key);
                  return value ? *value : fallback;
                },
                {}};
+  row.StoredDefault = std::move(stored.Value);
   switch (kind) {
     case TTypeKind::tkBool:
       row.Write = [key](TComponent& c, const TValue& v) {
@@ -49,6 +50,13 @@ TPropRow StoredRow(std::string_view name, std::string_view typeName, TTypeKind k
     case TTypeKind::tkInteger:
     case TTypeKind::tkAString:
       row.Write = [key](TComponent& c, const TValue& v) { As<TControl>(c).StoreValue(key, v); };
+      break;
+    case TTypeKind::tkEnumeration:
+      row.Write = [key, typeName](TComponent& c, const TValue& v) {
+        const std::string value = TextOf(v);
+        EnumOrdinal(typeName, value);
+        As<TControl>(c).StoreValue(key, value);
+      };
       break;
     default: break;
   }

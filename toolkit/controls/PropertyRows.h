@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -40,6 +41,9 @@ struct TPropRow {
   // What writing it does on the window ("shown", "limits typing", or "kept
   // only" and why); empty until told.
   std::string_view Effect{};
+  // A stored row: the value it reads until written (the declaration check
+  // holds an enumeration's to the names of its type).
+  std::optional<TValue> StoredDefault{};
 
   TPropRow Does(std::string_view effect) const {
     TPropRow row = *this;
@@ -227,9 +231,21 @@ TPropRow Object(std::string_view name, std::string_view type, Part T::*part) {
 TPropRow Object(std::string_view name, std::string_view type, std::nullptr_t);
 
 // Enumerations and sets: their value names, read through a getter or stored.
+// An enumeration is written by value name: a name that is not one of its
+// type's (EnumValueNames) raises EUnknownEnumValue before the setter runs; a
+// stored enumeration keeps any name of its type.
 template <class T>
 TPropRow Enum(std::string_view name, std::string_view type, std::string (T::*get)() const) {
   return {name, type, TTypeKind::tkEnumeration, detail::TextGetter(get), {}};
+}
+template <class T, class A>
+TPropRow Enum(std::string_view name, std::string_view type, std::string (T::*get)() const, void (T::*set)(A)) {
+  return {name, type, TTypeKind::tkEnumeration, detail::TextGetter(get),
+          [type, set](TComponent& c, const TValue& v) {
+            const std::string value = detail::TextOf(v);
+            EnumOrdinal(type, value);
+            (detail::As<T>(c).*set)(value);
+          }};
 }
 inline TPropRow Enum(std::string_view name, std::string_view type, TStored stored) {
   return detail::StoredRow(name, type, TTypeKind::tkEnumeration, std::move(stored));
@@ -244,6 +260,10 @@ inline TPropRow Set(std::string_view name, std::string_view type, TStored stored
 // A character (type Char), as its code.
 inline TPropRow Char(std::string_view name, TStored stored) {
   return detail::StoredRow(name, "Char", TTypeKind::tkChar, std::move(stored));
+}
+template <class T, class R, class A>
+TPropRow Char(std::string_view name, R (T::*get)() const, void (T::*set)(A)) {
+  return {name, "Char", TTypeKind::tkChar, detail::OrdinalGetter(get), detail::OrdinalSetter(set)};
 }
 
 }  // namespace prop

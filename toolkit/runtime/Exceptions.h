@@ -27,6 +27,18 @@ class EPropertyError : public Exception {
   using Exception::Exception;
 };
 
+// A value name that is not one of its enumeration type's.
+class EUnknownEnumValue : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// A control given a parent that cannot hold controls.
+class ENotAContainer : public Exception {
+ public:
+  using Exception::Exception;
+};
+
 // A refused component name.
 class EComponentError : public Exception {
  public:

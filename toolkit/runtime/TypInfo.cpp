@@ -68,7 +68,99 @@ constexpr std::pair<std::string_view, TOrdType> kIntegerTypes[] = {
     {"THelpContext", TOrdType::otSLong},   {"TModalResult", TOrdType::otSLong},  {"TBorderWidth", TOrdType::otSLong},
 };
 
+// The toolkit's enumeration types, each with its value names in ordinal order.
+struct TEnumType {
+  std::string_view Name;
+  std::span<const std::string_view> Values;
+};
+
+constexpr std::string_view kAlign[] = {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient", "alCustom"};
+constexpr std::string_view kAlignment[] = {"taLeftJustify", "taRightJustify", "taCenter"};
+constexpr std::string_view kLeftRight[] = {"taLeftJustify", "taRightJustify"};
+constexpr std::string_view kBiDiMode[] = {"bdLeftToRight", "bdRightToLeft", "bdRightToLeftNoAlign",
+                                          "bdRightToLeftReadingOnly"};
+constexpr std::string_view kBorderStyle[] = {"bsNone", "bsSingle"};
+constexpr std::string_view kFormBorderStyle[] = {"bsNone",   "bsSingle",     "bsSizeable",
+                                                 "bsDialog", "bsToolWindow", "bsSizeToolWin"};
+constexpr std::string_view kStaticBorderStyle[] = {"sbsNone", "sbsSingle", "sbsSunken"};
+constexpr std::string_view kCheckBoxState[] = {"cbUnchecked", "cbChecked", "cbGrayed"};
+constexpr std::string_view kComboBoxStyle[] = {"csDropDown",          "csSimple",
+                                               "csDropDownList",      "csOwnerDrawFixed",
+                                               "csOwnerDrawVariable", "csOwnerDrawEditableFixed",
+                                               "csOwnerDrawEditableVariable"};
+constexpr std::string_view kListBoxStyle[] = {"lbStandard", "lbOwnerDrawFixed", "lbOwnerDrawVariable", "lbVirtual"};
+constexpr std::string_view kDefaultMonitor[] = {"dmDesktop", "dmPrimary", "dmMainForm", "dmActiveForm"};
+constexpr std::string_view kDragKind[] = {"dkDrag", "dkDock"};
+constexpr std::string_view kDragMode[] = {"dmManual", "dmAutomatic"};
+constexpr std::string_view kEchoMode[] = {"emNormal", "emNone", "emPassword"};
+constexpr std::string_view kEditCharCase[] = {"ecNormal", "ecUpperCase", "ecLowerCase"};
+constexpr std::string_view kFormStyle[] = {"fsNormal", "fsMDIChild", "fsMDIForm",
+                                           "fsStayOnTop", "fsSplash", "fsSystemStayOnTop"};
+constexpr std::string_view kHelpType[] = {"htKeyword", "htContext"};
+constexpr std::string_view kPopupMode[] = {"pmNone", "pmAuto", "pmExplicit"};
+constexpr std::string_view kPosition[] = {"poDesigned",       "poDefault",       "poDefaultPosOnly",
+                                          "poDefaultSizeOnly", "poScreenCenter",  "poDesktopCenter",
+                                          "poMainFormCenter", "poOwnerFormCenter", "poWorkAreaCenter"};
+constexpr std::string_view kScrollBarKind[] = {"sbHorizontal", "sbVertical"};
+constexpr std::string_view kScrollStyle[] = {"ssNone",           "ssHorizontal",   "ssVertical", "ssBoth",
+                                             "ssAutoHorizontal", "ssAutoVertical", "ssAutoBoth"};
+constexpr std::string_view kShowInTaskbar[] = {"stDefault", "stAlways", "stNever"};
+constexpr std::string_view kTextLayout[] = {"tlTop", "tlCenter", "tlBottom"};
+constexpr std::string_view kWindowState[] = {"wsNormal", "wsMinimized", "wsMaximized", "wsFullScreen"};
+
+constexpr TEnumType kEnumTypes[] = {
+    {"TAlign", kAlign},
+    {"TAlignment", kAlignment},
+    {"TLeftRight", kLeftRight},
+    {"TBiDiMode", kBiDiMode},
+    {"TBorderStyle", kBorderStyle},
+    {"TFormBorderStyle", kFormBorderStyle},
+    {"TStaticBorderStyle", kStaticBorderStyle},
+    {"TCheckBoxState", kCheckBoxState},
+    {"TComboBoxStyle", kComboBoxStyle},
+    {"TListBoxStyle", kListBoxStyle},
+    {"TDefaultMonitor", kDefaultMonitor},
+    {"TDragKind", kDragKind},
+    {"TDragMode", kDragMode},
+    {"TEchoMode", kEchoMode},
+    {"TEditCharCase", kEditCharCase},
+    {"TFormStyle", kFormStyle},
+    {"THelpType", kHelpType},
+    {"TPopupMode", kPopupMode},
+    {"TPosition", kPosition},
+    {"TScrollBarKind", kScrollBarKind},
+    {"TScrollStyle", kScrollStyle},
+    {"TShowInTaskbar", kShowInTaskbar},
+    {"TTextLayout", kTextLayout},
+    {"TWindowState", kWindowState},
+};
+
 }  // namespace
+
+std::span<const std::string_view> EnumValueNames(std::string_view typeName) {
+  for (const TEnumType& type : kEnumTypes)
+    if (type.Name == typeName) return type.Values;
+  return {};
+}
+
+int GetEnumValue(std::string_view typeName, std::string_view valueName) {
+  const std::span<const std::string_view> names = EnumValueNames(typeName);
+  const auto it = std::find(names.begin(), names.end(), valueName);
+  return it == names.end() ? -1 : static_cast<int>(it - names.begin());
+}
+
+int EnumOrdinal(std::string_view typeName, std::string_view valueName) {
+  const int ordinal = GetEnumValue(typeName, valueName);
+  if (ordinal >= 0) return ordinal;
+  std::string names;
+  for (std::string_view name : EnumValueNames(typeName)) names += (names.empty() ? "" : ", ") + std::string(name);
+  throw EUnknownEnumValue("\"" + std::string(valueName) + "\" is not a value of " + std::string(typeName) + " (" +
+                          names + ")");
+}
+
+std::span<const std::string_view> TPropInfo::ValueNames() const {
+  return Kind == TTypeKind::tkEnumeration ? EnumValueNames(TypeName) : std::span<const std::string_view>{};
+}
 
 bool IsIntegerTypeName(std::string_view typeName) {
   for (const auto& [name, type] : kIntegerTypes)
@@ -193,6 +285,13 @@ std::string GetStrProp(TComponent& instance, const TPropInfo& prop) {
 
 void SetStrProp(TComponent& instance, const TPropInfo& prop, const std::string& value) {
   Write(instance, prop, TValue{value});
+}
+
+std::string GetEnumProp(TComponent& instance, const TPropInfo& prop) { return OrdinalText(Read(instance, prop)); }
+
+void SetEnumProp(TComponent& instance, const TPropInfo& prop, const std::string& valueName) {
+  EnumOrdinal(prop.TypeName, valueName);
+  Write(instance, prop, TValue{valueName});
 }
 
 TObject* GetObjectProp(TComponent& instance, const TPropInfo& prop) {

@@ -4,6 +4,7 @@
 // listing use. Names match with ASCII letters folded (a-z = A-Z), nothing else.
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -40,6 +41,15 @@ enum class TOrdType { otSByte, otUByte, otSWord, otUWord, otSLong, otULong, otSQ
 TOrdType OrdTypeOf(TTypeKind kind, std::string_view typeName);
 // Whether the toolkit has an integer type of that name (LongInt, Byte, TCursor, ...).
 bool IsIntegerTypeName(std::string_view typeName);
+// The value names of the toolkit's enumeration type of that name (TEchoMode,
+// TAlignment, ...), in the order of their ordinals; empty for a name that is
+// no enumeration type.
+std::span<const std::string_view> EnumValueNames(std::string_view typeName);
+// The ordinal of `valueName` within the type (names compared exactly); -1
+// when the type has no such value.
+int GetEnumValue(std::string_view typeName, std::string_view valueName);
+// The same, raising EUnknownEnumValue for a name that is not one of the type's.
+int EnumOrdinal(std::string_view typeName, std::string_view valueName);
 struct TOrdRange {
   int64_t Min, Max;
 };
@@ -55,6 +65,9 @@ struct TPropInfo {
   std::function<void(TComponent&, const TValue&)> Write;  // empty when read-only
   TOrdType OrdType = TOrdType::otSLong;  // ordinal kinds: what SetOrdProp cuts a value to
   std::string Effect{};  // what writing it does on the window; empty where nobody said
+  // Enumeration kind: the value names of its type, in ordinal order; empty for
+  // every other kind.
+  std::span<const std::string_view> ValueNames() const;
 };
 
 // The picture of a widget class that the widget reference shows
@@ -127,6 +140,10 @@ int64_t GetOrdProp(TComponent& instance, const TPropInfo& prop);
 void SetOrdProp(TComponent& instance, const TPropInfo& prop, int64_t value);
 std::string GetStrProp(TComponent& instance, const TPropInfo& prop);
 void SetStrProp(TComponent& instance, const TPropInfo& prop, const std::string& value);
+// Enumeration kind: the name of the current value, and a write by name that
+// raises EUnknownEnumValue (writing nothing) for a name not in the type.
+std::string GetEnumProp(TComponent& instance, const TPropInfo& prop);
+void SetEnumProp(TComponent& instance, const TPropInfo& prop, const std::string& valueName);
 TObject* GetObjectProp(TComponent& instance, const TPropInfo& prop);
 void SetObjectProp(TComponent& instance, const TPropInfo& prop, TObject* value);
 // The value rendered as text by its kind (listing rules); raises

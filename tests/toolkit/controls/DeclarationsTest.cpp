@@ -2,12 +2,15 @@
 // no faults, and each kind of fault a declaration can have is found.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "toolkit/controls/ClassInfos.h"
 #include "toolkit/controls/Controls.h"
 #include "toolkit/controls/PropertyRows.h"
+#include "toolkit/runtime/AsciiCase.h"
 #include "toolkit/runtime/Exceptions.h"
 
 namespace {
@@ -69,6 +72,18 @@ TEST(Declarations, EveryKindOfFaultIsFound) {
        {},
        "TThing.Size: no integer type Longint\n"},
       {"a row without read access", WithClass(Thing({unreadable})), {}, "TThing.Size has no read access\n"},
+      {"an enumeration type the toolkit has not",
+       WithClass(Thing({Enum("Echo", "TEchoModes", Stored("emNormal"))})),
+       {},
+       "TThing.Echo: no enumeration type TEchoModes\n"},
+      {"a stored enumeration default that is no value of its type",
+       WithClass(Thing({Enum("Echo", "TEchoMode", Stored("emPasword"))})),
+       {},
+       "TThing.Echo: the default emPasword is no value of TEchoMode\n"},
+      {"a stored enumeration default that is no name at all",
+       WithClass(Thing({Enum("Echo", "TEchoMode", Stored(2))})),
+       {},
+       "TThing.Echo: the default (no name) is no value of TEchoMode\n"},
       {"a parent that is no class",
        WithClass({.Name = "TThing", .Parent = "TCustomThing"}),
        {},
@@ -101,6 +116,44 @@ TEST(Declarations, EveryKindOfFaultIsFound) {
        "notifies clicks and what its picture shows\n"},
   };
   for (const Case& t : cases) EXPECT_EQ(Joined(DeclarationFaults(t.decls, t.keys)), t.fault) << t.what;
+}
+
+// Every enumeration of every class reads one of its type's value names, and
+// takes each of them by name: the stored ones keep it, the acting ones read
+// it back as written, except where the widget reads its own state.
+TEST(Declarations, EveryEnumerationReadsAndTakesTheNamesOfItsType) {
+  for (const TClassInfo* cls : CatalogueClasses()) {
+    if (!cls->IsControl || !cls->Create) continue;
+    for (const TPropInfo* prop : cls->Props) {
+      if (prop->Kind != TTypeKind::tkEnumeration) continue;
+      SCOPED_TRACE(cls->ClassName + "." + prop->Name);
+      std::unique_ptr<TComponent> widget(cls->Create(nullptr));
+      const std::span<const std::string_view> names = prop->ValueNames();
+      ASSERT_FALSE(names.empty());
+      EXPECT_GE(GetEnumValue(prop->TypeName, GetEnumProp(*widget, *prop)), 0);
+      if (!prop->Write) continue;
+      for (std::string_view name : names) {
+        SetEnumProp(*widget, *prop, std::string(name));
+        EXPECT_EQ(GetEnumProp(*widget, *prop), name);
+      }
+      const std::string before = GetEnumProp(*widget, *prop);
+      EXPECT_THROW(SetEnumProp(*widget, *prop, "nothing"), EUnknownEnumValue);
+      EXPECT_THROW(SetStrProp(*widget, *prop, std::string(UpperAscii(names[0]))), EUnknownEnumValue);
+      EXPECT_EQ(GetEnumProp(*widget, *prop), before);
+    }
+  }
+}
+
+TEST(Declarations, UnknownValueNamesTheTypeAndItsValues) {
+  try {
+    EnumOrdinal("TEchoMode", "emSecret");
+    FAIL() << "no error";
+  } catch (const EUnknownEnumValue& error) {
+    EXPECT_EQ(error.Message(), "\"emSecret\" is not a value of TEchoMode (emNormal, emNone, emPassword)");
+  }
+  EXPECT_EQ(EnumOrdinal("TWindowState", "wsMaximized"), 2);
+  EXPECT_EQ(GetEnumValue("TEchoMode", "EMNONE"), -1);  // value names are exact
+  EXPECT_TRUE(EnumValueNames("LongInt").empty());
 }
 
 TEST(Declarations, StoredKeysMatchPropertyNamesWithLettersFolded) {
