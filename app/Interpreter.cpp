@@ -32,31 +32,51 @@ void TInterpreter::Execute(std::string_view instruction) {
     Reply(wire::kUnsupportedCommand);
 }
 
-void TInterpreter::Create(const std::string& classToken, const std::string& properties) {
-  LogMsg("create: " + classToken);
+ETooManyWidgets::ETooManyWidgets(int maxWidgets)
+    : Exception("Too many widgets (at most " + std::to_string(maxWidgets) + ")") {}
+
+const TClassInfo* TInterpreter::WidgetClass(std::string_view classToken) {
   const TClassInfo* cls = GetClass(classToken);
   // The non-control bases are found by the registry but have no window, bounds
   // or click event, so they cannot be made into widgets.
-  if (!cls || !cls->IsControl || !cls->Create) {
-    Reply(wire::kUnregisteredComponent);
-    return;
-  }
-  if (controls_.Count() >= maxWidgets_)
-    throw Exception("Too many widgets (at most " + std::to_string(maxWidgets_) + ")");
-  auto* widget = dynamic_cast<TControl*>(cls->Create(&mainWindow_));
+  if (!cls || !cls->IsControl || !cls->Create) return nullptr;
+  return cls;
+}
+
+TControl* TInterpreter::NewWidget(const TClassInfo& cls, const std::string& classToken) {
+  if (controls_.Count() >= maxWidgets_) throw ETooManyWidgets(maxWidgets_);
+  auto* widget = dynamic_cast<TControl*>(cls.Create(&mainWindow_));
+  if (!widget) return nullptr;
+  controls_.AddAndName(widget, classToken);
+  return widget;
+}
+
+void TInterpreter::FinishWidget(TControl& widget) {
+  if (!widget.Parent()) widget.SetParent(&mainWindow_);
+  widget.OnClick = mainWindow_.OnClick;
+}
+
+int TInterpreter::DestroyAllWidgets() {
+  const int count = controls_.Count();
+  controls_.Clear();
+  return count;
+}
+
+void TInterpreter::Create(const std::string& classToken, const std::string& properties) {
+  LogMsg("create: " + classToken);
+  const TClassInfo* cls = WidgetClass(classToken);
+  TControl* widget = cls ? NewWidget(*cls, classToken) : nullptr;
   if (!widget) {
     Reply(wire::kUnregisteredComponent);
     return;
   }
-  const std::string name = controls_.AddAndName(widget, classToken);
-  Reply(name + CRLF);
+  Reply(widget->Name() + CRLF);
   std::string listing = "Component Properties: ";
   listing.reserve(8192);
   AppendListingCommaText(*widget, listing);
   LogMsg(listing);
   if (ApplyPropertyList(*widget, properties) != TStepResult::Completed) return;
-  if (!widget->Parent()) widget->SetParent(&mainWindow_);
-  widget->OnClick = mainWindow_.OnClick;
+  FinishWidget(*widget);
 }
 
 TComponent* TInterpreter::ResolveTarget(const std::string& widgetToken) const {

@@ -20,6 +20,15 @@ class TJsonOps {
   wire::TJsonValue Run(const wire::TJsonValue& request);
 
  private:
+  wire::TJsonValue Create(const wire::TJsonValue& request);
+  wire::TJsonValue Set(const wire::TJsonValue& request);
+  wire::TJsonValue Get(const wire::TJsonValue& request);
+  wire::TJsonValue Destroy(const wire::TJsonValue& request);
+  wire::TJsonValue List() const;
+  wire::TJsonValue Reset();
+  // The window ("Form1") or the listed widget that the request's "name" names.
+  TComponent& Target(const wire::TJsonValue& request) const;
+
   TInterpreter& core_;
 };
 

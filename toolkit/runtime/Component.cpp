@@ -80,9 +80,9 @@ void TComponent::SetName(const std::string& newName) {
   if (newName == name_) return;
   const bool textFollows = TextTakesName() && NamedText() == name_;
   if (!newName.empty() && !IsValidIdent(newName))
-    throw EComponentError("\"" + newName + "\" is not a valid component name");
+    throw EInvalidComponentName("\"" + newName + "\" is not a valid component name");
   if (owner_ && !newName.empty() && !SameTextAscii(newName, name_) && owner_->FindComponent(newName))
-    throw EComponentError("Duplicate name: A component named \"" + newName + "\" already exists");
+    throw EDuplicateComponentName("Duplicate name: A component named \"" + newName + "\" already exists");
   const std::string oldName = name_;
   name_ = newName;
   if (owner_) owner_->IndexName(this, oldName);

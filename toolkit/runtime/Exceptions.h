@@ -45,6 +45,18 @@ class EComponentError : public Exception {
   using Exception::Exception;
 };
 
+// A component name that is no identifier.
+class EInvalidComponentName : public EComponentError {
+ public:
+  using EComponentError::EComponentError;
+};
+
+// A component name that another component of the same owner bears.
+class EDuplicateComponentName : public EComponentError {
+ public:
+  using EComponentError::EComponentError;
+};
+
 // A property value that cannot be rendered as text.
 class EPropertyConvertError : public Exception {
  public:

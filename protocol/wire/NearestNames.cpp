@@ -1,10 +1,11 @@
-// The names nearest a mistyped one, for the remarks of the checks.
-#include "cli/NearestNames.h"
+// The names nearest a mistyped one, for the remarks of tobrel-cli's checks
+// and the JSON protocol's error messages.
+#include "protocol/wire/NearestNames.h"
 
 #include <algorithm>
 #include <utility>
 
-namespace tobrel::cli {
+namespace wire {
 
 namespace {
 
@@ -71,4 +72,4 @@ std::string DidYouMean(std::string_view word, const std::vector<std::string>& na
   return text + "?";
 }
 
-}  // namespace tobrel::cli
+}  // namespace wire

@@ -1,0 +1,182 @@
+// The JSON operations in-process, on the interpreter core the text
+// instructions use: typed values, failures with their codes, a failed
+// create that leaves no widget, a failed set that names what it applied.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/JsonOps.h"
+#include "protocol/wire/Json.h"
+#include "support/InterpreterSession.h"
+
+namespace {
+
+using wire::TJsonValue;
+
+class JsonOpsTest : public InterpreterSession {
+ protected:
+  void SetUp() override {
+    InterpreterSession::SetUp();
+    ops_ = std::make_unique<TJsonOps>(*interpreter_);
+  }
+  void TearDown() override {
+    ops_.reset();
+    InterpreterSession::TearDown();
+  }
+
+  // "ok <object>" or "error <object>" for one request line.
+  std::string Do(std::string_view line) {
+    TJsonValue request;
+    wire::TJsonParseError error;
+    if (!wire::ParseJson(line, request, error)) return "bad test request: " + error.Message;
+    try {
+      return "ok " + wire::WriteJson(ops_->Run(request));
+    } catch (const std::exception& failure) {
+      return "error " + wire::WriteJson(ErrorReply(failure));
+    }
+  }
+  std::string Names() {
+    std::string names;
+    for (const TControl* widget : controls_->Items()) names += widget->Name() + " ";
+    return names;
+  }
+
+  std::unique_ptr<TJsonOps> ops_;
+};
+
+TEST_F(JsonOpsTest, TextsHoldAnyCharacterAndBothProtocolsSeeTheSameWidgets) {
+  const std::string text = R"(a=b, {c} \"d\" \\ \n\tgr\u00fc\u00df \u20ac \ud83d\ude00)";
+  EXPECT_EQ(Do(R"({"op":"create","class":"TEdit","props":{"Text":")" + text + R"(","Left":10}})"),
+            R"(ok {"name":"Edit1"})");
+  EXPECT_EQ(Do(R"({"op":"get","name":"Edit1","props":["Text","Left","Visible"]})"),
+            "ok {\"Text\":\"a=b, {c} \\\"d\\\" \\\\ \\n\\tgr\xC3\xBC\xC3\x9F \xE2\x82\xAC \xF0\x9F\x98\x80\",\"Left\":10,"
+            "\"Visible\":true}");
+  // The text protocol reads the same widget.
+  EXPECT_EQ(Run("get Edit1 Left"), "Left=10\r\n");
+  EXPECT_EQ(Run("create TButton Caption=Go"), "Button2\r\n");
+  EXPECT_EQ(Do(R"({"op":"list"})"),
+            R"(ok {"widgets":[{"name":"Edit1","class":"TEdit"},{"name":"Button2","class":"TButton"}]})");
+  // Lists as arrays of strings; the window by its name.
+  EXPECT_EQ(Do(R"({"op":"create","class":"TListBox","props":{"Items":["one","two, three","=\""]}})"),
+            R"(ok {"name":"ListBox3"})");
+  EXPECT_EQ(Do(R"({"op":"get","name":"ListBox3","props":["Items","Items"]})"),
+            R"(ok {"Items":["one","two, three","=\""]})");
+  EXPECT_EQ(Run("get ListBox3 Items.CommaText"), "\"Items.CommaText=one,\"\"two, three\"\",\"\"=\"\"\"\"\"\"\"\r\n");
+  EXPECT_EQ(Do(R"({"op":"set","name":"Form1","props":{"Caption":"{a=b}"}})"), "ok {}");
+  EXPECT_EQ(Do(R"({"op":"get","name":"Form1","props":["Caption"]})"), R"(ok {"Caption":"{a=b}"})");
+  // A Name in the props is the name replied.
+  EXPECT_EQ(Do(R"({"op":"create","class":"TLabel","props":{"Name":"Title","Caption":"x"}})"), R"(ok {"name":"Title"})");
+  EXPECT_NE(Widget("Title")->Parent(), nullptr) << "the finishing step placed it on the window";
+  EXPECT_EQ(Do(R"({"op":"destroy","name":"Edit1"})"), "ok {}");
+  EXPECT_EQ(Names(), "Button2 ListBox3 Title ");
+  EXPECT_EQ(Do(R"({"op":"reset"})"), R"(ok {"destroyed":3})");
+  EXPECT_EQ(Do(R"({"op":"list"})"), R"(ok {"widgets":[]})");
+}
+
+struct FailureCase {
+  const char* title;
+  std::string request;
+  std::string reply;
+};
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.title; }
+
+class JsonOpsFailureTest : public JsonOpsTest, public ::testing::WithParamInterface<FailureCase> {};
+
+// Each runs on a window with Button1 (Left 5) and Edit2; none changes them.
+TEST_P(JsonOpsFailureTest, RepliesItsCodeAndChangesNothing) {
+  const FailureCase& c = GetParam();
+  ASSERT_EQ(Do(R"({"op":"create","class":"TButton","props":{"Left":5}})"), R"(ok {"name":"Button1"})");
+  ASSERT_EQ(Do(R"({"op":"create","class":"TEdit"})"), R"(ok {"name":"Edit2"})");
+  EXPECT_EQ(Do(c.request), c.reply);
+  EXPECT_EQ(Names(), "Button1 Edit2 ");
+  EXPECT_EQ(Do(R"({"op":"get","name":"Button1","props":["Left","Top","Caption"]})"),
+            R"(ok {"Left":5,"Top":0,"Caption":"Button1"})");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, JsonOpsFailureTest,
+    ::testing::Values(
+        FailureCase{"no op", R"({"id":1})", R"(error {"code":"MissingField","message":"Missing field: op"})"},
+        FailureCase{"op of another type", R"({"op":1})",
+                    R"(error {"code":"WrongType","message":"Field op must be a string, not an integer"})"},
+        FailureCase{"unknown op", R"({"op":"crate"})",
+                    R"(error {"code":"UnknownOp","message":"Unknown op: crate; did you mean 'create'?"})"},
+        FailureCase{"unknown class", R"({"op":"create","class":"TButon"})",
+                    R"(error {"code":"UnknownClass","message":"There is no widget class 'TButon'; did you mean 'TButton'?"})"},
+        FailureCase{"a class that makes no widget", R"({"op":"create","class":"TComponent"})",
+                    R"(error {"code":"UnknownClass","message":"There is no widget class 'TComponent'"})"},
+        FailureCase{"unknown property", R"({"op":"set","name":"Button1","props":{"Captoin":"x"}})",
+                    R"(error {"code":"UnknownProperty","message":"TButton has no property 'Captoin'; did you mean 'Caption'?","prop":"Captoin"})"},
+        FailureCase{"a dotted name is no property", R"({"op":"get","name":"Button1","props":["Font.Size"]})",
+                    R"(error {"code":"UnknownProperty","message":"TButton has no property 'Font.Size'; did you mean 'OnResize'?","prop":"Font.Size"})"},
+        FailureCase{"unknown widget", R"({"op":"set","name":"Button9","props":{}})",
+                    R"(error {"code":"UnknownWidget","message":"No widget named 'Button9'"})"},
+        FailureCase{"the window is not destroyed", R"({"op":"destroy","name":"Form1"})",
+                    R"(error {"code":"UnknownWidget","message":"No widget named 'Form1'"})"},
+        FailureCase{"integer past the storage range", R"({"op":"set","name":"Button1","props":{"Left":2147483648}})",
+                    R"(error {"code":"OutOfRange","message":"Left takes an integer from -2147483648 to 2147483647","prop":"Left"})"},
+        FailureCase{"a byte-sized integer", R"({"op":"set","name":"Edit2","props":{"Cursor":40000}})",
+                    R"(error {"code":"OutOfRange","message":"Cursor takes an integer from -32768 to 32767","prop":"Cursor"})"},
+        FailureCase{"a number with a fraction", R"({"op":"set","name":"Button1","props":{"Left":1.5}})",
+                    R"(error {"code":"WrongType","message":"Left takes an integer, not a number with a fraction","prop":"Left"})"},
+        FailureCase{"an integer as a string", R"({"op":"set","name":"Button1","props":{"Left":"10"}})",
+                    R"(error {"code":"WrongType","message":"Left takes an integer, not a string","prop":"Left"})"},
+        FailureCase{"a boolean as a number", R"({"op":"set","name":"Button1","props":{"Visible":1}})",
+                    R"(error {"code":"WrongType","message":"Visible takes true or false, not an integer","prop":"Visible"})"},
+        FailureCase{"a list holding a number", R"({"op":"set","name":"Edit2","props":{"Text":["a"]}})",
+                    R"(error {"code":"WrongType","message":"Text takes a string, not an array","prop":"Text"})"},
+        FailureCase{"a kind not reached yet", R"({"op":"get","name":"Button1","props":["Font"]})",
+                    R"(error {"code":"WrongType","message":"Font is of type TFont, which JSON requests do not reach yet","prop":"Font"})"},
+        FailureCase{"types are checked before anything is written",
+                    R"({"op":"set","name":"Button1","props":{"Top":7,"Left":"x"}})",
+                    R"(error {"code":"WrongType","message":"Left takes an integer, not a string","prop":"Left"})"},
+        FailureCase{"a failed create makes no widget: a type",
+                    R"({"op":"create","class":"TButton","props":{"Left":1,"Top":true}})",
+                    R"(error {"code":"WrongType","message":"Top takes an integer, not a boolean","prop":"Top"})"},
+        FailureCase{"a failed create makes no widget: a refused name",
+                    R"({"op":"create","class":"TButton","props":{"Left":1,"Name":"1x"}})",
+                    R"(error {"code":"InvalidName","message":"\"1x\" is not a valid component name","prop":"Name"})"},
+        FailureCase{"a failed create makes no widget: a name in use",
+                    R"({"op":"create","class":"TButton","props":{"Name":"Edit2"}})",
+                    R"(error {"code":"DuplicateName","message":"Duplicate name: A component named \"Edit2\" already exists","prop":"Name"})"}));
+
+TEST_F(JsonOpsTest, AFailedSetNamesThePropertyAndWhatItAppliedBefore) {
+  ASSERT_EQ(Do(R"({"op":"create","class":"TButton"})"), R"(ok {"name":"Button1"})");
+  ASSERT_EQ(Do(R"({"op":"create","class":"TEdit"})"), R"(ok {"name":"Edit2"})");
+  EXPECT_EQ(Do(R"({"op":"set","name":"Button1","props":{"Left":5,"Caption":"c","Name":"Edit2","Top":9}})"),
+            R"(error {"code":"DuplicateName","message":"Duplicate name: A component named \"Edit2\" already exists",)"
+            R"("prop":"Name","applied":["Left","Caption"]})");
+  EXPECT_EQ(Do(R"({"op":"get","name":"Button1","props":["Left","Caption","Top"]})"),
+            R"(ok {"Left":5,"Caption":"c","Top":0})");
+}
+
+TEST_F(JsonOpsTest, TheWidgetLimitHoldsForBothProtocols) {
+  interpreter_ = std::make_unique<TInterpreter>(*form_, *controls_, endpoint_, 2);
+  ops_ = std::make_unique<TJsonOps>(*interpreter_);
+  EXPECT_EQ(Run("create TButton Left=1"), "Button1\r\n");
+  EXPECT_EQ(Do(R"({"op":"create","class":"TButton"})"), R"(ok {"name":"Button2"})");
+  EXPECT_EQ(Do(R"({"op":"create","class":"TButton"})"),
+            R"x(error {"code":"TooManyWidgets","message":"Too many widgets (at most 2)"})x");
+  EXPECT_EQ(Names(), "Button1 Button2 ");
+}
+
+TEST_F(JsonOpsTest, EffectsAreLoggedAsTheTextInstructionsLogTheirs) {
+  ASSERT_EQ(Do(R"({"op":"create","class":"TButton","props":{"Caption":"Go"}})"), R"(ok {"name":"Button1"})");
+  ASSERT_EQ(Do(R"({"op":"get","name":"Button1","props":["Caption"]})"), R"(ok {"Caption":"Go"})");
+  const std::vector<std::string> lines = log_.Messages();
+  const std::vector<std::string> expected = {
+      "command: create", "create: TButton", "", R"(properties: {"Caption":"Go"})", R"(properties[0]: Caption="Go")",
+      "command: get", "get: Button1", R"(properties: ["Caption"])", "properties[0]: Caption", R"(sl[i] Caption="Go")"};
+  ASSERT_EQ(lines.size(), expected.size());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (expected[i].empty()) {
+      EXPECT_TRUE(lines[i].starts_with("Component Properties: ")) << lines[i];
+    } else {
+      EXPECT_EQ(lines[i], expected[i]);
+    }
+  }
+}
+
+}  // namespace
