@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "toolkit/controls/ClassInfos.h"
+#include "toolkit/controls/EnumValues.h"
 #include "toolkit/controls/LineEditWidget.h"
 #include "toolkit/controls/PropertyRows.h"
 #include "toolkit/controls/StdCtrls.h"
@@ -171,11 +172,15 @@ TClassDecl TEdit::Declaration() {
           Bool("ReadOnly", &TEdit::ReadOnly, &TEdit::SetReadOnly).Does("refuses typing"),
           Int("TextHintFontColor", "TGraphicsColor", Stored(clGrayText)).Does(kept::NoFonts),
           Text("TextHint", "TTranslateString", &TEdit::TextHint, &TEdit::SetTextHint).Does("shown while empty"),
-          Enum("Alignment", "TAlignment", &TEdit::Alignment),
-          Enum("BorderStyle", "TBorderStyle", Stored("bsSingle")),
-          Enum("CharCase", "TEditCharCase", Stored("ecNormal")),
-          Enum("EchoMode", "TEchoMode", &TEdit::EchoMode),
-          Char("PasswordChar", Stored(0)),
+          Enum("Alignment", "TAlignment", &TEdit::Alignment, &TEdit::SetAlignment).Does("aligns the text"),
+          Enum("BorderStyle", "TBorderStyle", &TEdit::BorderStyle, &TEdit::SetBorderStyle)
+              .Does("bsNone: no frame"),
+          Enum("CharCase", "TEditCharCase", &TEdit::CharCase, &TEdit::SetCharCase)
+              .Does("turns the text to upper or lower case, typed or set"),
+          Enum("EchoMode", "TEchoMode", &TEdit::EchoMode, &TEdit::SetEchoMode)
+              .Does("emPassword: one character for each typed; emNone: nothing shown"),
+          Char("PasswordChar", &TEdit::PasswordChar, &TEdit::SetPasswordChar)
+              .Does("shown for each typed character; not 0: a password edit"),
           Set("TextHintFontStyle", "TFontStyles", Stored("")),
       }),
       .Events = Join(WidgetEvents(), {
@@ -212,6 +217,35 @@ void TEdit::SetNumbersOnly(bool numbersOnly) {
   delete old;
 }
 
+TLineEditWidget* TEdit::Editor() const { return static_cast<TLineEditWidget*>(edit_); }
+
+void TEdit::SetEchoMode(const std::string& mode) {
+  switch (EnumOrdinal("TEchoMode", mode)) {
+    case 1: edit_->setEchoMode(QLineEdit::NoEcho); break;
+    case 2: edit_->setEchoMode(QLineEdit::Password); break;
+    default: edit_->setEchoMode(QLineEdit::Normal); break;
+  }
+}
+
+// Latin-1 codes: a Char is one byte.
+int TEdit::PasswordChar() const { return Editor()->PasswordChar(); }
+
+void TEdit::SetPasswordChar(int code) {
+  const auto character = static_cast<char16_t>(std::clamp(code, 0, 255));
+  Editor()->SetPasswordChar(character);
+  SetEchoMode(character == 0 ? "emNormal" : "emPassword");
+}
+
+void TEdit::SetAlignment(const std::string& alignment) {
+  edit_->setAlignment(HorizontalAlignment(alignment) | Qt::AlignVCenter);
+}
+
+std::string TEdit::CharCase() const { return CharCaseName(Editor()->CharCase()); }
+void TEdit::SetCharCase(const std::string& charCase) { Editor()->SetCharCase(CharCaseOf(charCase)); }
+
+std::string TEdit::BorderStyle() const { return edit_->hasFrame() ? "bsSingle" : "bsNone"; }
+void TEdit::SetBorderStyle(const std::string& style) { edit_->setFrame(HasFrame(style)); }
+
 std::string TEdit::EchoMode() const {
   switch (edit_->echoMode()) {
     case QLineEdit::Password: return "emPassword";
@@ -220,12 +254,7 @@ std::string TEdit::EchoMode() const {
   }
 }
 
-std::string TEdit::Alignment() const {
-  const Qt::Alignment h = edit_->alignment() & Qt::AlignHorizontal_Mask;
-  if (h & Qt::AlignRight) return "taRightJustify";
-  if (h & Qt::AlignHCenter) return "taCenter";
-  return "taLeftJustify";
-}
+std::string TEdit::Alignment() const { return AlignmentName(edit_->alignment()); }
 
 void TEdit::AdjustSize() { SetHeight(edit_->sizeHint().height()); }
 
@@ -236,10 +265,12 @@ TMemo::TMemo(TComponent* owner)
   static_cast<TMemoWidget*>(memo_)->Owner = this;
   SetBounds(0, 0, 150, 90);
   memo_->setTabChangesFocus(true);  // WantTabs is off
-  // ScrollBars is ssNone.
-  memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  SetScrollBars("ssNone");
   WatchMouseClicks(memo_->viewport());
+  // Each change of the text, typed, pasted, set or undone, is cased at once:
+  // the inserted part is replaced by its cased form (which changes nothing more).
+  QObject::connect(memo_->document(), &QTextDocument::contentsChange, Link(),
+                   [this](int from, int, int added) { ApplyCharCase(from, added); });
 }
 
 // clang-format off
@@ -276,10 +307,14 @@ TClassDecl TMemo::Declaration() {
           Bool("WantTabs", &TMemo::WantTabs, &TMemo::SetWantTabs).Does("keeps Tab; 0: Tab moves on"),
           Bool("WordWrap", &TMemo::WordWrap, &TMemo::SetWordWrap).Does("wraps long lines"),
           List("Lines", &TMemo::Lines).Does("the lines shown"),
-          Enum("Alignment", "TAlignment", Stored("taLeftJustify")),
-          Enum("BorderStyle", "TBorderStyle", Stored("bsSingle")),
-          Enum("CharCase", "TEditCharCase", Stored("ecNormal")),
-          Enum("ScrollBars", "TScrollStyle", Stored("ssNone")),
+          Enum("Alignment", "TAlignment", &TMemo::Alignment, &TMemo::SetAlignment).Does("aligns the lines"),
+          Enum("BorderStyle", "TBorderStyle", &TMemo::BorderStyle, &TMemo::SetBorderStyle)
+              .Does("bsNone: no frame"),
+          Enum("CharCase", "TEditCharCase", &TMemo::CharCase, &TMemo::SetCharCase)
+              .Does("turns the text to upper or lower case, typed or set"),
+          Enum("ScrollBars", "TScrollStyle", &TMemo::ScrollBars, &TMemo::SetScrollBars)
+              .Does("scroll bars always (ssHorizontal, ssVertical, ssBoth) or as needed (ssAuto...); "
+                    "one always horizontal stops wrapping"),
       }),
       .Events = Join(WidgetEvents(), {
           "OnChange", "OnClick", "OnContextPopup", "OnDblClick", "OnEditingDone", "OnEnter", "OnExit", "OnKeyDown",
@@ -304,10 +339,59 @@ bool TMemo::ReadOnly() const { return memo_->isReadOnly(); }
 void TMemo::SetReadOnly(bool readOnly) { memo_->setReadOnly(readOnly); }
 bool TMemo::WantTabs() const { return !memo_->tabChangesFocus(); }
 void TMemo::SetWantTabs(bool want) { memo_->setTabChangesFocus(!want); }
-bool TMemo::WordWrap() const { return memo_->lineWrapMode() != QPlainTextEdit::NoWrap; }
+bool TMemo::WordWrap() const { return wordWrap_; }
 
 void TMemo::SetWordWrap(bool wrap) {
+  wordWrap_ = wrap;
+  ApplyWrap();
+}
+
+// A horizontal scroll bar that is always there is for lines that run on: it
+// stops the wrapping.
+void TMemo::ApplyWrap() {
+  const bool wrap = wordWrap_ && memo_->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOn;
   memo_->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+}
+
+std::string TMemo::ScrollBars() const { return scrollBars_; }
+
+void TMemo::SetScrollBars(const std::string& scrollStyle) {
+  const TScrollBarPolicies policies = ScrollBarPoliciesOf(scrollStyle);
+  scrollBars_ = scrollStyle;
+  memo_->setHorizontalScrollBarPolicy(policies.Horizontal);
+  memo_->setVerticalScrollBarPolicy(policies.Vertical);
+  ApplyWrap();
+}
+
+std::string TMemo::Alignment() const { return AlignmentName(memo_->document()->defaultTextOption().alignment()); }
+
+void TMemo::SetAlignment(const std::string& alignment) {
+  QTextOption option = memo_->document()->defaultTextOption();
+  option.setAlignment(HorizontalAlignment(alignment));
+  memo_->document()->setDefaultTextOption(option);
+}
+
+std::string TMemo::BorderStyle() const { return FrameBorderStyle(*memo_); }
+void TMemo::SetBorderStyle(const std::string& style) { SetFrameBorderStyle(*memo_, style); }
+
+std::string TMemo::CharCase() const { return CharCaseName(charCase_); }
+
+void TMemo::SetCharCase(const std::string& charCase) {
+  charCase_ = CharCaseOf(charCase);
+  ApplyCharCase(0, memo_->document()->characterCount());
+}
+
+void TMemo::ApplyCharCase(int from, int added) {
+  if (charCase_ == TLineEditWidget::TCharCase::Normal || added <= 0 || casing_) return;
+  QTextCursor part(memo_->document());
+  part.setPosition(from);
+  part.setPosition(std::min(from + added, memo_->document()->characterCount() - 1), QTextCursor::KeepAnchor);
+  const QString shown = part.selectedText();
+  const QString cased = charCase_ == TLineEditWidget::TCharCase::Upper ? shown.toUpper() : shown.toLower();
+  if (cased == shown) return;
+  casing_ = true;
+  part.insertText(cased);
+  casing_ = false;
 }
 
 int TMemo::MaxLength() const { return static_cast<const TMemoWidget*>(memo_)->MaxLength; }

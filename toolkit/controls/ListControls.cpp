@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "toolkit/controls/ClassInfos.h"
+#include "toolkit/controls/EnumValues.h"
 #include "toolkit/controls/ItemSizeCache.h"
 #include "toolkit/controls/LineEditWidget.h"
 #include "toolkit/controls/PropertyRows.h"
@@ -182,7 +183,8 @@ TClassDecl TListBox::Declaration() {
           Bool("Sorted", &TListBox::Sorted, &TListBox::SetSorted).Does("sorts the items"),
           Int("TopIndex", "LongInt", &TListBox::TopIndex, &TListBox::SetTopIndex).Does("scrolls the item to the top"),
           List("Items", &TListBox::Items).Does("the items shown"),
-          Enum("BorderStyle", "TBorderStyle", Stored("bsSingle")),
+          Enum("BorderStyle", "TBorderStyle", &TListBox::BorderStyle, &TListBox::SetBorderStyle)
+              .Does("bsNone: no frame"),
           Enum("Style", "TListBoxStyle", Stored("lbStandard")),
       }),
       .Events = Join(WidgetEvents(), {
@@ -340,8 +342,10 @@ TClassDecl TComboBox::Declaration() {
           Bool("Sorted", &TComboBox::Sorted, &TComboBox::SetSorted).Does("sorts the items"),
           List("Items", &TComboBox::Items).Does("the items of the drop-down list"),
           Set("AutoCompleteText", "TComboBoxAutoCompleteText", &TComboBox::AutoCompleteText),
-          Enum("BorderStyle", "TBorderStyle", Stored("bsSingle")),
-          Enum("CharCase", "TEditCharCase", Stored("ecNormal")),
+          Enum("BorderStyle", "TBorderStyle", &TComboBox::BorderStyle, &TComboBox::SetBorderStyle)
+              .Does("bsNone: no frame"),
+          Enum("CharCase", "TEditCharCase", &TComboBox::CharCase, &TComboBox::SetCharCase)
+              .Does("turns the edit field's text to upper or lower case, typed or set"),
           Enum("Style", "TComboBoxStyle", Stored("csDropDown")),
       }),
       .Events = Join(WidgetEvents(), {
@@ -442,3 +446,17 @@ std::string TComboBox::AutoCompleteText() const {
 }
 
 void TComboBox::AdjustSize() { SetHeight(combo_->sizeHint().height()); }
+
+std::string TListBox::BorderStyle() const { return FrameBorderStyle(*list_); }
+void TListBox::SetBorderStyle(const std::string& style) { SetFrameBorderStyle(*list_, style); }
+
+std::string TComboBox::BorderStyle() const { return combo_->hasFrame() ? "bsSingle" : "bsNone"; }
+void TComboBox::SetBorderStyle(const std::string& style) { combo_->setFrame(HasFrame(style)); }
+
+std::string TComboBox::CharCase() const {
+  return CharCaseName(static_cast<const TLineEditWidget*>(combo_->lineEdit())->CharCase());
+}
+
+void TComboBox::SetCharCase(const std::string& charCase) {
+  static_cast<TLineEditWidget*>(combo_->lineEdit())->SetCharCase(CharCaseOf(charCase));
+}

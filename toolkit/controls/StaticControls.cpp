@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "toolkit/controls/ClassInfos.h"
+#include "toolkit/controls/EnumValues.h"
 #include "toolkit/controls/LabelSize.h"
 #include "toolkit/controls/PaintedCaption.h"
 #include "toolkit/controls/PropertyRows.h"
@@ -18,13 +19,6 @@ namespace {
 
 const int kCaptionKey = TControl::PropertyKey("Caption");
 const int kTransparentKey = TControl::PropertyKey("Transparent");
-
-std::string AlignmentName(Qt::Alignment alignment) {
-  const Qt::Alignment h = alignment & Qt::AlignHorizontal_Mask;
-  if (h & Qt::AlignRight) return "taRightJustify";
-  if (h & Qt::AlignHCenter) return "taCenter";
-  return "taLeftJustify";
-}
 
 // ShowAccelChar: an & in the caption marks the next character as the
 // mnemonic (underlined, the & not shown; && shows one &). QLabel does so only

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "toolkit/controls/Controls.h"
+#include "toolkit/controls/LineEditWidget.h"
 #include "toolkit/runtime/StringList.h"
 
 class QCheckBox;
@@ -191,8 +192,22 @@ class TEdit : public TControl {
   void SetTextHint(const std::string& hint);
   bool NumbersOnly() const;
   void SetNumbersOnly(bool numbersOnly);
+  // emNormal, emNone (nothing shown) or emPassword (a character for each).
   std::string EchoMode() const;
+  void SetEchoMode(const std::string& mode);
+  // The code (0..255, Latin-1) of the character a password shows for each
+  // one; 0: the style's own. Writing one other than 0 makes the edit a
+  // password edit (emPassword), 0 a plain one (emNormal).
+  int PasswordChar() const;
+  void SetPasswordChar(int code);
   std::string Alignment() const;
+  void SetAlignment(const std::string& alignment);
+  // ecNormal, ecUpperCase or ecLowerCase, applied on every change of the text.
+  std::string CharCase() const;
+  void SetCharCase(const std::string& charCase);
+  // bsSingle (framed) or bsNone.
+  std::string BorderStyle() const;
+  void SetBorderStyle(const std::string& style);
 
  protected:
   bool TextTakesName() const override { return true; }
@@ -200,6 +215,7 @@ class TEdit : public TControl {
   void AdjustSize() override;  // the height only
   QPalette::ColorRole ColorRole() const override { return QPalette::Base; }
   TColor DefaultColor() const override { return clWindow; }
+  TLineEditWidget* Editor() const;
   QLineEdit* edit_;
 };
 
@@ -226,6 +242,17 @@ class TMemo : public TControl, private TControlStrings::TOwner {
   // presses its default button; Ctrl+Return still breaks the line.
   bool WantReturns() const;
   void SetWantReturns(bool want);
+  // ssNone, ssHorizontal, ssVertical, ssBoth (always there) or ssAutoHorizontal,
+  // ssAutoVertical, ssAutoBoth (as needed). An always horizontal bar stops the
+  // wrapping, which WordWrap asks for again once the bar goes.
+  std::string ScrollBars() const;
+  void SetScrollBars(const std::string& scrollStyle);
+  std::string Alignment() const;
+  void SetAlignment(const std::string& alignment);
+  std::string BorderStyle() const;
+  void SetBorderStyle(const std::string& style);
+  std::string CharCase() const;
+  void SetCharCase(const std::string& charCase);
 
  protected:
   bool TextTakesName() const override { return true; }
@@ -237,8 +264,15 @@ class TMemo : public TControl, private TControlStrings::TOwner {
   // searches the document each time.
   std::vector<std::string> Entries() const override;
   void SetEntries(const std::vector<std::string>& entries) override;
+  void ApplyWrap();
+  // Cases the `added` characters from `from` on, as CharCase says.
+  void ApplyCharCase(int from, int added);
   QPlainTextEdit* memo_;
   TControlStrings lines_;
+  bool wordWrap_ = true;
+  std::string scrollBars_ = "ssNone";
+  TLineEditWidget::TCharCase charCase_ = TLineEditWidget::TCharCase::Normal;
+  bool casing_ = false;
 };
 
 class TListBox : public TControl, private TControlStrings::TOwner {
@@ -259,6 +293,8 @@ class TListBox : public TControl, private TControlStrings::TOwner {
   int TopIndex() const;
   void SetTopIndex(int index);
   bool ClickOnSelChange() const;
+  std::string BorderStyle() const;  // bsSingle or bsNone (no frame)
+  void SetBorderStyle(const std::string& style);
 
   // Called by the widget: the user changed the selection, or released the mouse.
   void UserSelectionChanged();
@@ -309,6 +345,11 @@ class TComboBox : public TControl, private TControlStrings::TOwner {
   bool AutoComplete() const;
   void SetAutoComplete(bool complete);
   std::string AutoCompleteText() const;
+  std::string BorderStyle() const;  // bsSingle or bsNone (no frame)
+  void SetBorderStyle(const std::string& style);
+  // The edit field's character case, as an edit's.
+  std::string CharCase() const;
+  void SetCharCase(const std::string& charCase);
 
  protected:
   bool TextTakesName() const override { return true; }

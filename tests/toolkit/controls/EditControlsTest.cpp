@@ -3,6 +3,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFrame>
+#include <QImage>
+#include <QStyle>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -13,6 +18,7 @@
 #include <vector>
 
 #include "ControlsTestFixture.h"
+#include "toolkit/runtime/Exceptions.h"
 
 namespace {
 
@@ -239,6 +245,162 @@ TEST_F(ControlsTest, AutoSelectSelectsTheTextWhenTabGivesTheFocus) {
         EXPECT_EQ(c.field->cursorPosition(), 2) << "the cursor stays";
       }
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Types `text` into `widget` key by key, as the user does.
+void Type(QWidget* widget, const QString& text) {
+  for (const QChar c : text) KeyPress(widget, c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - 'A') : 0,
+                                      Qt::NoModifier, QString(c));
+}
+
+// What the edit paints, as an image.
+QImage Rendered(QWidget* widget) {
+  QImage image(widget->size(), QImage::Format_ARGB32);
+  image.fill(Qt::white);
+  widget->render(&image);
+  return image;
+}
+
+TEST_F(ControlsTest, EchoModeShowsTheTextAsTheModeSays) {
+  TControl* edit = Place("TEdit", "Edit1");
+  auto* qt = QtOf<QLineEdit>(edit);
+  SetStr(*edit, "Text", "secret");
+  const QString bullet = QString(QChar(qt->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, qt)));
+  struct Case {
+    const char* mode;
+    QString shown;
+  };
+  const Case cases[] = {{"emPassword", bullet.repeated(6)}, {"emNone", ""}, {"emNormal", "secret"}};
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.mode);
+    SetStr(*edit, "EchoMode", t.mode);
+    EXPECT_EQ(Str(*edit, "EchoMode"), t.mode);
+    EXPECT_EQ(qt->displayText(), t.shown);
+    EXPECT_EQ(Str(*edit, "Text"), "secret") << "the text itself is kept";
+  }
+  EXPECT_THROW(SetStr(*edit, "EchoMode", "emSecret"), EUnknownEnumValue);
+  EXPECT_EQ(Str(*edit, "EchoMode"), "emNormal");
+}
+
+// A password character of the edit's own is shown for every character typed,
+// and drawn: the edit looks as one showing that character as its text. 0
+// makes the edit a plain one again.
+TEST_F(ControlsTest, PasswordCharIsShownForEveryTypedCharacter) {
+  TControl* edit = Place("TEdit", "Edit1");
+  auto* qt = QtOf<QLineEdit>(edit);
+  SetStr(*edit, "Text", "");
+  EXPECT_EQ(Ord(*edit, "PasswordChar"), 0);
+  SetOrd(*edit, "PasswordChar", '*');
+  EXPECT_EQ(Str(*edit, "EchoMode"), "emPassword");
+  qt->setFocus();
+  Type(qt, "abc");
+  EXPECT_EQ(Str(*edit, "Text"), "abc");
+  EXPECT_EQ(qt->displayText(), "***");
+  SetOrd(*edit, "PasswordChar", '#');
+  EXPECT_EQ(qt->displayText(), "###");
+  EXPECT_EQ(Ord(*edit, "PasswordChar"), '#');
+
+  TControl* plain = Place("TEdit", "Edit2");
+  plain->SetBounds(edit->Left(), edit->Top() + edit->Height() + 5, edit->Width(), edit->Height());
+  SetStr(*plain, "Text", "###");
+  qt->setCursorPosition(0);
+  qobject_cast<QLineEdit*>(plain->Widget())->setCursorPosition(0);
+  qt->clearFocus();
+  EXPECT_EQ(Rendered(qt), Rendered(plain->Widget())) << "drawn as the character itself";
+
+  SetOrd(*edit, "PasswordChar", 0);
+  EXPECT_EQ(Str(*edit, "EchoMode"), "emNormal");
+  EXPECT_EQ(qt->displayText(), "abc");
+}
+
+TEST_F(ControlsTest, CharCaseCasesTypedAndSetText) {
+  struct Case {
+    const char* cls;
+    const char* charCase;
+    QString typed;
+    std::string set, read;
+  };
+  const Case cases[] = {
+      {"TEdit", "ecUpperCase", "abC", "Grüße", "ABCGRÜSSE"},
+      {"TEdit", "ecLowerCase", "ABc", "ÉTÉ", "abcété"},
+      {"TMemo", "ecUpperCase", "abC", "one\ntwo", "ABCONE\nTWO"},
+      {"TMemo", "ecLowerCase", "ABc", "ONE\nTWO", "abcone\ntwo"},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(std::string(t.cls) + " " + t.charCase);
+    TControl* control = Place(t.cls, std::string("Cased") + t.cls + t.charCase);
+    const bool memo = std::string(t.cls) == "TMemo";
+    QWidget* field = control->Widget();
+    const std::string textProp = memo ? "Lines" : "Text";
+    auto text = [&] { return memo ? control->GetText() : Str(*control, "Text"); };
+    control->SetText("");
+    SetStr(*control, "CharCase", t.charCase);
+    EXPECT_EQ(Str(*control, "CharCase"), t.charCase);
+    field->setFocus();
+    Type(field, t.typed);
+    const std::string typed = text();
+    control->SetText(typed + t.set);
+    EXPECT_EQ(text(), t.read);
+    // The text there when the case is set is cased too.
+    SetStr(*control, "CharCase", "ecNormal");
+    control->SetText("MiXed");
+    SetStr(*control, "CharCase", t.charCase);
+    EXPECT_EQ(text(), std::string(t.charCase) == std::string("ecUpperCase") ? "MIXED" : "mixed");
+  }
+}
+
+TEST_F(ControlsTest, AlignmentPlacesTheText) {
+  TControl* edit = Place("TEdit", "Edit1");
+  auto* qt = QtOf<QLineEdit>(edit);
+  TControl* memo = Place("TMemo", "Memo1");
+  memo->SetText("x");
+  auto* document = QtOf<QPlainTextEdit>(memo)->document();
+  // Where the memo's line begins, as a share of its width.
+  struct Case {
+    const char* alignment;
+    Qt::Alignment qt;
+    double from, to;
+  };
+  const Case cases[] = {{"taRightJustify", Qt::AlignRight, 0.75, 1.0},
+                        {"taCenter", Qt::AlignHCenter, 0.25, 0.75},
+                        {"taLeftJustify", Qt::AlignLeft, 0.0, 0.25}};
+  const double room = QtOf<QPlainTextEdit>(memo)->viewport()->width();
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.alignment);
+    SetStr(*edit, "Alignment", t.alignment);
+    EXPECT_EQ(Str(*edit, "Alignment"), t.alignment);
+    EXPECT_EQ(qt->alignment(), t.qt | Qt::AlignVCenter);
+    SetStr(*memo, "Alignment", t.alignment);
+    EXPECT_EQ(Str(*memo, "Alignment"), t.alignment);
+    QCoreApplication::processEvents();
+    const double lineLeft = document->firstBlock().layout()->lineAt(0).naturalTextRect().left();
+    EXPECT_GE(lineLeft, t.from * room);
+    EXPECT_LE(lineLeft, t.to * room);
+  }
+}
+
+// bsNone takes the frame away: the text has the whole widget, and nothing
+// of a frame is drawn at the edge.
+TEST_F(ControlsTest, BorderStyleNoneRemovesTheFrame) {
+  for (const std::string cls : {"TEdit", "TMemo", "TListBox", "TComboBox"}) {
+    SCOPED_TRACE(cls);
+    TControl* control = Place(cls, "Framed" + cls);
+    EXPECT_EQ(Str(*control, "BorderStyle"), "bsSingle");
+    const QImage framed = Rendered(control->Widget());
+    SetStr(*control, "BorderStyle", "bsNone");
+    EXPECT_EQ(Str(*control, "BorderStyle"), "bsNone");
+    const QImage bare = Rendered(control->Widget());
+    EXPECT_NE(framed.pixel(0, control->Height() / 2), bare.pixel(0, control->Height() / 2)) << "the left edge";
+    if (auto* frame = qobject_cast<QFrame*>(control->Widget())) {
+      EXPECT_EQ(frame->frameWidth(), 0);
+    }
+    SetStr(*control, "BorderStyle", "bsSingle");
+    EXPECT_EQ(Rendered(control->Widget()), framed);
   }
 }
 
