@@ -203,7 +203,8 @@ TClassDecl TCheckBox::Declaration() {
       .Props = Join(c.Widget(), {
           k.AllowGrayed, c.AutoSize, k.Checked, c.Color, c.Enabled, c.ParentColor, c.ParentFont, c.ParentShowHint,
           c.TabOrder, c.TabStop, c.Caption, c.Action, c.Font, c.PopupMenu, k.State,
-          Enum("Alignment", "TLeftRight", &TCheckBox::Alignment),
+          Enum("Alignment", "TLeftRight", &TCheckBox::Alignment, &TCheckBox::SetAlignment)
+              .Does("the caption's side of the box"),
       }),
       .Events = Join(WidgetEvents(), {
           "OnChange", "OnChangeBounds", "OnClick", "OnContextPopup", "OnEditingDone", "OnEnter", "OnExit",
@@ -236,6 +237,11 @@ std::string TCheckBox::State() const {
 
 std::string TCheckBox::Alignment() const {
   return box_->layoutDirection() == Qt::RightToLeft ? "taLeftJustify" : "taRightJustify";
+}
+
+// The caption left of the box is the box laid out from the right.
+void TCheckBox::SetAlignment(const std::string& alignment) {
+  box_->setLayoutDirection(EnumOrdinal("TLeftRight", alignment) == 0 ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
 TToggleBox::TToggleBox(TComponent* owner)
@@ -321,7 +327,8 @@ TClassDecl TRadioButton::Declaration() {
       .Props = Join(c.Widget(), {
           c.AutoSize, k.Checked.Does("checks; becoming checked notifies"), c.Color, c.Enabled, c.ParentColor,
           c.ParentFont, c.ParentShowHint, c.TabOrder, c.TabStop, c.Caption, c.Font, c.PopupMenu,
-          Enum("Alignment", "TLeftRight", &TRadioButton::Alignment),
+          Enum("Alignment", "TLeftRight", &TRadioButton::Alignment, &TRadioButton::SetAlignment)
+              .Does("the caption's side of the button"),
       }),
       .Events = Join(WidgetEvents(), {
           "OnChange", "OnChangeBounds", "OnClick", "OnContextPopup", "OnEnter", "OnExit", "OnKeyDown", "OnKeyPress",
@@ -360,4 +367,8 @@ void TRadioButton::ParentChanged() {
 
 std::string TRadioButton::Alignment() const {
   return radio_->layoutDirection() == Qt::RightToLeft ? "taLeftJustify" : "taRightJustify";
+}
+
+void TRadioButton::SetAlignment(const std::string& alignment) {
+  radio_->setLayoutDirection(EnumOrdinal("TLeftRight", alignment) == 0 ? Qt::RightToLeft : Qt::LeftToRight);
 }

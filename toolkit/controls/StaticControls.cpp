@@ -145,8 +145,9 @@ TClassDecl TLabel::Declaration() {
           Bool("ShowAccelChar", &TLabel::ShowAccelChar, &TLabel::SetShowAccelChar).Does("& marks the mnemonic"),
           Bool("Transparent", &TLabel::Transparent, &TLabel::SetTransparent).Does("hides the background colour"),
           Bool("WordWrap", &TLabel::WordWrap, &TLabel::SetWordWrap).Does("wraps the caption"),
-          Enum("Alignment", "TAlignment", &TLabel::Alignment),
-          Enum("Layout", "TTextLayout", &TLabel::Layout),
+          Enum("Alignment", "TAlignment", &TLabel::Alignment, &TLabel::SetAlignment).Does("aligns the caption"),
+          Enum("Layout", "TTextLayout", &TLabel::Layout, &TLabel::SetLayout)
+              .Does("puts the caption at the top, middle or bottom"),
       }),
       .Events = Join(WidgetEvents(), {
           "OnChangeBounds", "OnClick", "OnContextPopup", "OnDblClick", "OnMouseDown", "OnMouseEnter", "OnMouseLeave",
@@ -202,6 +203,16 @@ void TLabel::SetTransparent(bool transparent) {
 
 std::string TLabel::Alignment() const { return AlignmentName(label_->alignment()); }
 
+void TLabel::SetAlignment(const std::string& alignment) {
+  label_->setAlignment(HorizontalAlignment(alignment) | (label_->alignment() & Qt::AlignVertical_Mask));
+}
+
+void TLabel::SetLayout(const std::string& layout) {
+  static constexpr Qt::Alignment kVertical[] = {Qt::AlignTop, Qt::AlignVCenter, Qt::AlignBottom};
+  label_->setAlignment(kVertical[EnumOrdinal("TTextLayout", layout)] |
+                       (label_->alignment() & Qt::AlignHorizontal_Mask));
+}
+
 std::string TLabel::Layout() const {
   const Qt::Alignment v = label_->alignment() & Qt::AlignVertical_Mask;
   if (v & Qt::AlignBottom) return "tlBottom";
@@ -246,7 +257,8 @@ TClassDecl TStaticText::Declaration() {
           Bool("ShowAccelChar", &TStaticText::ShowAccelChar, &TStaticText::SetShowAccelChar)
               .Does("& marks the mnemonic"),
           Bool("Transparent", &TStaticText::Transparent, &TStaticText::SetTransparent).Does("hides the background colour"),
-          Enum("Alignment", "TAlignment", &TStaticText::Alignment),
+          Enum("Alignment", "TAlignment", &TStaticText::Alignment, &TStaticText::SetAlignment)
+              .Does("aligns the caption"),
           Enum("BorderStyle", "TStaticBorderStyle", Stored("sbsSunken")),
       }),
       .Events = Join(WidgetEvents(), {
@@ -279,6 +291,10 @@ void TStaticText::SetTransparent(bool transparent) {
 }
 
 std::string TStaticText::Alignment() const { return AlignmentName(label_->alignment()); }
+
+void TStaticText::SetAlignment(const std::string& alignment) {
+  label_->setAlignment(HorizontalAlignment(alignment) | (label_->alignment() & Qt::AlignVertical_Mask));
+}
 
 // ---- TGroupBox
 

@@ -140,7 +140,10 @@ class TCheckBox : public TCheckableControl {
   bool AllowGrayed() const override;
   void SetAllowGrayed(bool allow) override;
   std::string State() const override;
-  std::string Alignment() const;  // the box's side: "taRightJustify" puts the text right of it
+  // The caption's side of the box: taRightJustify (the default) puts the
+  // caption right of the box, taLeftJustify left of it.
+  std::string Alignment() const;
+  void SetAlignment(const std::string& alignment);
 
  protected:
   bool DefaultAutoSize() const override { return true; }
@@ -167,7 +170,8 @@ class TRadioButton : public TCheckableControl {
   static TClassDecl Declaration();
   bool Checked() const override;
   void SetChecked(bool checked) override;
-  std::string Alignment() const;
+  std::string Alignment() const;  // as a check box's
+  void SetAlignment(const std::string& alignment);
 
  protected:
   bool DefaultAutoSize() const override { return true; }
@@ -379,7 +383,9 @@ class TLabel : public TControl {
   bool Transparent() const;
   void SetTransparent(bool transparent);
   std::string Alignment() const;
-  std::string Layout() const;
+  void SetAlignment(const std::string& alignment);
+  std::string Layout() const;  // tlTop, tlCenter or tlBottom
+  void SetLayout(const std::string& layout);
 
  protected:
   bool TextTakesName() const override { return true; }
@@ -402,6 +408,7 @@ class TStaticText : public TControl {
   bool Transparent() const;
   void SetTransparent(bool transparent);
   std::string Alignment() const;
+  void SetAlignment(const std::string& alignment);
 
  protected:
   bool TextTakesName() const override { return true; }

@@ -6,10 +6,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRect>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <string>
 #include <vector>
 
 #include "ControlsTestFixture.h"
+#include "toolkit/runtime/Exceptions.h"
 
 namespace {
 
@@ -139,6 +142,32 @@ TEST_F(ControlsTest, CheckedRadioButtonJoiningAGroupLeavesOneChecked) {
   second->SetParent(form_.get());
   EXPECT_EQ(Ord(*second, "Checked"), 1);
   EXPECT_EQ(Ord(*first, "Checked"), 0);
+}
+
+// Alignment is the caption's side: taLeftJustify puts the box (the button)
+// at the right, where a click on it still toggles.
+TEST_F(ControlsTest, AlignmentPutsTheCaptionOnEitherSideOfTheBox) {
+  for (const std::string cls : {"TCheckBox", "TRadioButton"}) {
+    SCOPED_TRACE(cls);
+    TControl* control = Place(cls, "Sided" + cls);
+    SetOrd(*control, "AutoSize", 0);
+    control->SetBounds(0, 0, 200, 24);
+    auto indicator = [&] {
+      auto* button = qobject_cast<QAbstractButton*>(control->Widget());
+      QStyleOptionButton option;
+      option.initFrom(button);
+      const auto element = cls == "TCheckBox" ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator;
+      return button->style()->subElementRect(element, &option, button);
+    };
+    EXPECT_EQ(Str(*control, "Alignment"), "taRightJustify");
+    EXPECT_LT(indicator().right(), 50);
+    SetStr(*control, "Alignment", "taLeftJustify");
+    EXPECT_EQ(Str(*control, "Alignment"), "taLeftJustify");
+    EXPECT_GT(indicator().left(), 150);
+    MouseClick(control->Widget(), indicator().center());
+    EXPECT_EQ(Ord(*control, "Checked"), 1);
+    EXPECT_THROW(SetStr(*control, "Alignment", "taCenter"), EUnknownEnumValue) << "no centre beside a box";
+  }
 }
 
 }  // namespace

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QWidget>
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ControlFixture.h"
@@ -73,4 +76,36 @@ inline QWidget* NextTab(QWidget* widget) {
   QWidget* next = widget->nextInFocusChain();
   while (next != widget && !(next->focusPolicy() & Qt::TabFocus)) next = next->nextInFocusChain();
   return next;
+}
+
+// What the widget paints, as an image.
+inline QImage Rendered(QWidget* widget) {
+  QImage image(widget->size(), QImage::Format_ARGB32);
+  image.fill(Qt::white);
+  widget->render(&image);
+  return image;
+}
+
+// The first and last column of the image where something is painted other
+// than its background (its most frequent colour); {-1, -1} when nothing is.
+struct TInk {
+  int first, last;
+};
+inline TInk InkColumns(const QImage& image) {
+  std::map<QRgb, int> counts;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y)];
+  QRgb background = 0;
+  int most = 0;
+  for (const auto& [colour, count] : counts)
+    if (count > most) std::tie(background, most) = std::tie(colour, count);
+  int first = -1, last = -1;
+  for (int x = 0; x < image.width(); ++x)
+    for (int y = 0; y < image.height(); ++y)
+      if (image.pixel(x, y) != background) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+  return {first, last};
 }

@@ -258,14 +258,6 @@ void Type(QWidget* widget, const QString& text) {
                                       Qt::NoModifier, QString(c));
 }
 
-// What the edit paints, as an image.
-QImage Rendered(QWidget* widget) {
-  QImage image(widget->size(), QImage::Format_ARGB32);
-  image.fill(Qt::white);
-  widget->render(&image);
-  return image;
-}
-
 TEST_F(ControlsTest, EchoModeShowsTheTextAsTheModeSays) {
   TControl* edit = Place("TEdit", "Edit1");
   auto* qt = QtOf<QLineEdit>(edit);

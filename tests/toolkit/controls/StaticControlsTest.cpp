@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPalette>
 #include <QScrollBar>
+#include <QTransform>
 #include <string>
 
 #include "ControlsTestFixture.h"
@@ -136,6 +137,49 @@ TEST_F(ControlsTest, ScrollBarPageSizeIsTheThumbAndLargeChangeTheStep) {
   EXPECT_EQ(LookOf(bar), shortThumb);
   SetOrd(*bar, "PageSize", -5);
   EXPECT_EQ(Ord(*bar, "PageSize"), 0) << "below 0: the shortest thumb";
+}
+
+// Alignment and Layout place the caption in a label wider and higher than
+// it; a static text's caption moves within its frame.
+TEST_F(ControlsTest, AlignmentAndLayoutPlaceTheCaption) {
+  for (const std::string cls : {"TLabel", "TStaticText"}) {
+    SCOPED_TRACE(cls);
+    TControl* control = Place(cls, "Aligned" + cls);
+    SetOrd(*control, "AutoSize", 0);
+    SetStr(*control, "Caption", "ii");
+    control->SetBounds(0, 0, 300, 60);
+    const QRect inside = control->Widget()->contentsRect().adjusted(4, 4, -4, -4);
+    auto ink = [&] { return InkColumns(Rendered(control->Widget()).copy(inside)); };
+    SetStr(*control, "Alignment", "taLeftJustify");
+    const auto left = ink();
+    SetStr(*control, "Alignment", "taCenter");
+    const auto centre = ink();
+    SetStr(*control, "Alignment", "taRightJustify");
+    const auto right = ink();
+    EXPECT_EQ(Str(*control, "Alignment"), "taRightJustify");
+    ASSERT_GE(left.first, 0);
+    EXPECT_LT(left.last, inside.width() / 4);
+    EXPECT_GT(centre.first, inside.width() / 4);
+    EXPECT_LT(centre.last, inside.width() * 3 / 4);
+    EXPECT_GT(right.first, inside.width() * 3 / 4);
+  }
+  TControl* label = Place("TLabel", "Laid");
+  SetOrd(*label, "AutoSize", 0);
+  label->SetBounds(0, 0, 60, 300);
+  auto inkRows = [&] {
+    // Columns of the turned image are the rows of the label.
+    return InkColumns(Rendered(label->Widget()).transformed(QTransform().rotate(90)));
+  };
+  SetStr(*label, "Layout", "tlBottom");
+  EXPECT_EQ(Str(*label, "Layout"), "tlBottom");
+  EXPECT_EQ(Str(*label, "Alignment"), "taLeftJustify") << "the horizontal alignment stays";
+  const auto bottom = inkRows();
+  SetStr(*label, "Layout", "tlTop");
+  const auto top = inkRows();
+  // Turned a quarter clockwise, the label's bottom is the image's left.
+  ASSERT_GE(bottom.first, 0);
+  EXPECT_LT(bottom.last, 100);
+  EXPECT_GT(top.first, 200);
 }
 
 }  // namespace
