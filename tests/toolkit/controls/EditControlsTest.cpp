@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QValidator>
 #include <QString>
 #include <QTextCursor>
@@ -394,6 +395,53 @@ TEST_F(ControlsTest, BorderStyleNoneRemovesTheFrame) {
     SetStr(*control, "BorderStyle", "bsSingle");
     EXPECT_EQ(Rendered(control->Widget()), framed);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Which scroll bars a memo shows, and whether its long line wraps or scrolls.
+TEST_F(ControlsTest, ScrollBarsShowAlwaysOrAsNeededAndAnAlwaysHorizontalOneStopsWrapping) {
+  const std::string longLine(200, 'w');
+  const std::vector<std::string> shortText{"short"}, longText{longLine}, many(30, "line"), manyLong(30, longLine);
+  struct Case {
+    const char* style;
+    bool wordWrap;
+    const std::vector<std::string>& lines;
+    bool horizontal, vertical, wraps;
+  };
+  const Case cases[] = {
+      {"ssNone", true, manyLong, false, false, true},
+      {"ssHorizontal", true, shortText, true, false, false},
+      {"ssVertical", true, shortText, false, true, true},
+      {"ssBoth", true, shortText, true, true, false},
+      {"ssAutoVertical", true, many, false, true, true},
+      {"ssAutoVertical", true, shortText, false, false, true},
+      {"ssAutoHorizontal", true, longText, false, false, true},
+      {"ssAutoHorizontal", false, longText, true, false, false},
+      {"ssAutoBoth", false, manyLong, true, true, false},
+      {"ssAutoBoth", true, shortText, false, false, true},
+  };
+  int n = 0;
+  for (const Case& t : cases) {
+    SCOPED_TRACE(std::string(t.style) + (t.wordWrap ? " wrapping" : "") + " case " + std::to_string(n));
+    TControl* memo = Place("TMemo", "Scrolled" + std::to_string(++n));
+    auto* qt = QtOf<QPlainTextEdit>(memo);
+    SetOrd(*memo, "WordWrap", t.wordWrap);
+    SetList(*memo, "Lines", t.lines);
+    SetStr(*memo, "ScrollBars", t.style);
+    EXPECT_EQ(Str(*memo, "ScrollBars"), t.style);
+    EXPECT_EQ(Ord(*memo, "WordWrap"), t.wordWrap) << "WordWrap reads as written";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(qt->horizontalScrollBar()->isVisible(), t.horizontal);
+    EXPECT_EQ(qt->verticalScrollBar()->isVisible(), t.vertical);
+    EXPECT_EQ(qt->lineWrapMode() == QPlainTextEdit::WidgetWidth, t.wraps);
+  }
+  TControl* memo = Place("TMemo", "Scrolled");
+  SetStr(*memo, "ScrollBars", "ssBoth");
+  SetStr(*memo, "ScrollBars", "ssNone");
+  EXPECT_EQ(QtOf<QPlainTextEdit>(memo)->lineWrapMode(), QPlainTextEdit::WidgetWidth) << "wraps again once the bar goes";
 }
 
 }  // namespace
