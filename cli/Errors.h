@@ -14,6 +14,8 @@ enum class ExitCode : int {
   kConnectionLost = 4,  // the connection closed (or a write failed) while something was still to do
   kTimeout = 5,         // a reply, or the awaited notifications, did not come in time
   kInput = 6,           // the script cannot be read, or holds an instruction the server cannot take
+  kNoJson = 7,          // --json: the server does not speak JSON lines
+  kErrorReply = 8,      // --json: a script ran to its end, and one of its replies at least was an error
 };
 
 // An error that ends the program with its exit status. main() catches it,

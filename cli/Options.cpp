@@ -87,6 +87,7 @@ const FlagOption kFlagOptions[] = {
     {"--version", 'V', &Options::version},
     {"--with-quit", 0, &Options::withQuit},
     {"--list", 0, &Options::list},
+    {"--json", 0, &Options::json},
 };
 
 // Options that set an optional switch on or off.
@@ -119,7 +120,9 @@ const FlagOption* FindFlag(const std::string& arg) {
 
 // Options that only a replay takes, and the script that a replay replaces.
 void CheckReplayOptions(const Options& o) {
+  if (o.json && o.check) Fail("--check and --no-check do not go with --json: JSON requests are sent as they are");
   if (o.replayFile) {
+    if (o.json) Fail("--json does not go with --replay: a replay speaks what the log's connection spoke");
     if (o.scriptFile) Fail("--replay and --file do not go together: a replay sends the instructions of the log");
     if (o.check) Fail("--check and --no-check do not go with --replay: a replay sends what the log holds, unchecked");
     return;
@@ -210,6 +213,9 @@ std::string UsageText() {
          "                          before sending it (the default at the prompt)\n"
          "      --no-check          send every instruction unchecked (the default in a\n"
          "                          script)\n"
+         "      --json              speak JSON lines: opt in, then send each line (one\n"
+         "                          JSON request) when the one before has its reply;\n"
+         "                          a request without \"id\" gets one (1, 2, ...)\n"
          "\n"
          "      --replay LOG        send the instructions that a server received, read\n"
          "                          from its log LOG ('-': standard input), again\n"
@@ -226,12 +232,16 @@ std::string UsageText() {
          "\n"
          "Script output: each reply on a line of its own; a click notification as\n"
          "'** ' and its text; the server's farewell as '** exit'. At the prompt a\n"
-         "reply reads '<- ' and its text.\n"
+         "reply reads '<- ' and its text. With --json each reply line is printed as\n"
+         "the server sent it, an event line as '** ' and the line, and the client's\n"
+         "own remarks (a line not sent) as '-- '.\n"
          "\n"
          "Exit status: 0 done; 1 unexpected error; 2 wrong command line; 3 no\n"
          "connection to the server; 4 the connection closed while something was\n"
          "still to do; 5 a reply or the notifications did not come in time; 6 the\n"
-         "script cannot be read or holds an instruction the server cannot take.\n"
+         "script cannot be read or holds an instruction the server cannot take; 7\n"
+         "--json: the server does not speak JSON lines; 8 --json: the script ran to\n"
+         "its end and a reply was an error.\n"
          "\n"
          "See tobrel-cli(1).\n";
 }

@@ -31,6 +31,7 @@ struct Options {
   bool withQuit = false;              // also send a quit the log holds
   Pace pace = Pace::kAnswers;
   bool list = false;  // print what would be replayed, send nothing
+  bool json = false;  // speak JSON lines
   bool help = false;
   bool version = false;
 };

@@ -9,6 +9,7 @@
 
 #include "cli/Errors.h"
 #include "cli/InteractiveMode.h"
+#include "cli/JsonMode.h"
 #include "cli/Options.h"
 #include "cli/ReplayMode.h"
 #include "cli/ScriptMode.h"
@@ -34,6 +35,7 @@ int Run(const std::vector<std::string>& args) {
                    "--events needs a script: give -f FILE, or standard input that is not a terminal "
                    "(for none at all, </dev/null)");
   }
+  if (options.json) return interactive ? RunJsonInteractive(options) : RunJsonScript(options);
   return interactive ? RunInteractive(options) : RunScript(options);
 }
 
