@@ -10,6 +10,7 @@
 //   tobrel-bench compare   --server PATH --other PATH --floor PATH [--rounds N]
 //   tobrel-bench paint     --server PATH [--sizes N,...] [--repaints N] [--window MS]
 //   tobrel-bench names     --server PATH [--widgets N] [--name-bytes N] [--samples N] [--window MS]
+//   tobrel-bench json      --server PATH [--rounds N] [--iterations N] [--batches N] [--batch N]
 //
 // Common options: --workdir DIR (the server's working directory, where its
 // log lands), --platform offscreen|xvfb (xvfb: QT_QPA_PLATFORM=xcb, the
@@ -25,6 +26,7 @@
 
 #include "BenchSupport.h"
 #include "ConnectionsBench.h"
+#include "JsonBench.h"
 #include "NamesBench.h"
 #include "PaintBench.h"
 #include "ScaleBench.h"
@@ -531,7 +533,7 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   setvbuf(stdout, nullptr, _IOLBF, 0);
   if (argc < 2) {
-    std::fprintf(stderr, "usage: tobrel-bench roundtrip|scale|large|startup|logshare|paint|names|connections --server PATH [options]\n");
+    std::fprintf(stderr, "usage: tobrel-bench roundtrip|scale|large|startup|logshare|paint|names|connections|json --server PATH [options]\n");
     return 2;
   }
   const std::string which = argv[1];
@@ -549,6 +551,7 @@ int main(int argc, char** argv) {
   if (which == "paint") return Paint(options);
   if (which == "connections") return Connections(options);
   if (which == "names") return Names(options);
+  if (which == "json") return Json(options);
   std::fprintf(stderr, "unknown benchmark %s\n", which.c_str());
   return 2;
 }

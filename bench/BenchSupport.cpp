@@ -126,6 +126,28 @@ std::string TClient::ReadReply(int timeoutMs) {
   }
 }
 
+std::string TClient::ReadLines(size_t count, int timeoutMs) {
+  std::string got;
+  size_t lines = 0;
+  char buffer[65536];
+  const double deadline = NowMicros() + timeoutMs * 1000.0;
+  for (;;) {
+    ssize_t n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n > 0) {
+      lines += static_cast<size_t>(std::count(buffer, buffer + n, '\n'));
+      got.append(buffer, static_cast<size_t>(n));
+      if (lines >= count) return got;
+      continue;
+    }
+    if (n == 0) return got;
+    if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return got;
+    const int left = static_cast<int>((deadline - NowMicros()) / 1000.0);
+    if (left <= 0) return got;
+    pollfd p{fd_, POLLIN, 0};
+    ::poll(&p, 1, left);
+  }
+}
+
 bool TClient::Send(const std::string& text) {
   size_t done = 0;
   while (done < text.size()) {

@@ -36,7 +36,8 @@ class TSamples {
 };
 
 // A client connection with TCP_NODELAY. Exchange() writes one instruction in
-// one write and reads until the reply ends in CR LF.
+// one write and reads until the reply ends in CR LF; ReadLines() reads JSON
+// reply lines.
 class TClient {
  public:
   TClient() = default;
@@ -50,6 +51,9 @@ class TClient {
   std::string ReadReply(int timeoutMs = 10000);
   // Writes `text` and reads its reply; `micros` receives the round trip.
   std::string Exchange(const std::string& text, double* micros = nullptr, int timeoutMs = 10000);
+  // Reads until `count` lines ended by LF have come (JSON lines); what came
+  // so far on time-out or close.
+  std::string ReadLines(size_t count, int timeoutMs = 10000);
   // Writes without waiting for anything.
   bool Send(const std::string& text);
   // Reads whatever arrives within `timeoutMs` (until the peer closes).
