@@ -91,6 +91,8 @@ TControl::TControl(TComponent* owner, const TClassInfo& cls, QWidget* widget)
       registeredWidget_(widget),
       link_(std::make_unique<TControlLink>(*this)) {
   WidgetControls()[widget] = this;
+  parts_.Font.Attach(widget);
+  parts_.Font.OnChange = [this] { TextChanged(); };
 }
 
 TControl::~TControl() {
@@ -128,6 +130,17 @@ void TControl::SetParent(TControl* parent) {
   }
   UpdateToolTip();
   ParentChanged();
+}
+
+void TControl::SetParentComponent(TComponent* parent) {
+  if (!parent) {
+    SetParent(nullptr);
+    return;
+  }
+  auto* container = dynamic_cast<TControl*>(parent);
+  if (!container || !container->HoldsControls())
+    throw ENotAContainer("\"" + parent->Name() + "\" cannot hold controls: only a group box or the main window can");
+  SetParent(container);
 }
 
 void TControl::AddChild(TControl* child) {

@@ -45,6 +45,15 @@ class TControl : public TComponent {
   // Visible; nullptr takes it out of its parent and hides it. Raises when the
   // parent is the control itself or one of its children.
   void SetParent(TControl* parent);
+  // The parent as a client names it: a control that holds controls (a group
+  // box or a form; HoldsControls), or nullptr to take the control off its
+  // parent. Raises ENotAContainer for any other component, and as SetParent
+  // does for the control itself or one of its children. A group box then
+  // holds the control: its bounds are within the box, and it moves and hides
+  // with the box.
+  void SetParentComponent(TComponent* parent);
+  // Whether other controls can be placed inside this one.
+  virtual bool HoldsControls() const { return false; }
   // The child controls, in the order they were given this parent.
   const std::list<TControl*>& Controls() const { return children_; }
   // The control whose widget is `widget` or contains it; nullptr when none.
@@ -100,6 +109,9 @@ class TControl : public TComponent {
   void SetTabStop(bool stop);
 
   TControlParts& Parts() { return parts_; }
+  // The font of the control's text (size, bold, italic, underline, name,
+  // colour), acting on the widget.
+  TFont& Font() { return parts_.Font; }
 
   // Stored values of properties without a place in Qt, by property key.
   // The key of a name (ASCII letter case folded); every name asked for is

@@ -53,6 +53,7 @@ class TForm : public TControl {
   static constexpr int MaxSize = 8192;
   void SetBounds(int left, int top, int width, int height) override;
 
+  bool HoldsControls() const override { return true; }
   bool Visible() const override;
   void SetVisible(bool visible) override;  // true: Show()
   std::string GetText() const override;   // the window title

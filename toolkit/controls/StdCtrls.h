@@ -423,6 +423,7 @@ class TGroupBox : public TControl {
   static TClassDecl Declaration();
   std::string GetText() const override;
   void SetText(const std::string& text) override;
+  bool HoldsControls() const override { return true; }
 
  protected:
   bool TextTakesName() const override { return true; }

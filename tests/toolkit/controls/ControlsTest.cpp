@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QComboBox>
+#include <QFont>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -638,6 +639,90 @@ TEST_F(ControlsTest, HostileValuesAreClampedOrKept) {
   QtOf<QComboBox>(combo)->showPopup();
   QCoreApplication::processEvents();
   QtOf<QComboBox>(combo)->hidePopup();
+}
+
+// The font's settings read back as written and reach the widget: its Qt
+// font, its text colour, and the size of a label that sizes itself to its
+// caption. A control that sets none takes its group box's.
+TEST_F(ControlsTest, FontSettingsActOnTheWidget) {
+  TControl* label = Place("TLabel", "Label1");
+  SetStr(*label, "Caption", "Some caption");
+  const QSize before(label->Width(), label->Height());
+  TFont& font = label->Font();
+  EXPECT_EQ(font.Size(), 0);
+  EXPECT_EQ(font.Name(), "default");
+  EXPECT_EQ(font.Color(), clDefault);
+  font.SetSize(30);
+  font.SetBold(true);
+  font.SetItalic(true);
+  font.SetUnderline(true);
+  font.SetName("DejaVu Serif");
+  font.SetColor(0x0000FF);  // red, as 0x00BBGGRR
+  EXPECT_EQ(font.Size(), 30);
+  EXPECT_TRUE(font.Bold() && font.Italic() && font.Underline());
+  EXPECT_EQ(font.Name(), "DejaVu Serif");
+  EXPECT_EQ(font.Color(), 0x0000FF);
+  const QFont shown = label->Widget()->font();
+  EXPECT_EQ(shown.pointSize(), 30);
+  EXPECT_TRUE(shown.bold() && shown.italic() && shown.underline());
+  EXPECT_EQ(shown.families().value(0), "DejaVu Serif");
+  EXPECT_EQ(label->Widget()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+  EXPECT_GT(label->Width(), before.width()) << "an auto-sized label grows with its font";
+  EXPECT_GT(label->Height(), before.height());
+
+  font.SetSize(0);
+  font.SetBold(false);
+  font.SetColor(clDefault);
+  EXPECT_EQ(label->Widget()->font().pointSize(), QApplication::font().pointSize());
+  EXPECT_FALSE(label->Widget()->font().bold());
+  EXPECT_EQ(label->Widget()->palette().color(QPalette::WindowText), QApplication::palette().color(QPalette::WindowText));
+
+  TControl* box = Place("TGroupBox", "GroupBox1");
+  TControl* inside = Make("TEdit", "Edit1");
+  inside->SetParentComponent(box);
+  box->Font().SetSize(25);
+  EXPECT_EQ(inside->Widget()->font().pointSize(), 25) << "taken from the box";
+}
+
+// A group box holds the controls placed in it: their bounds are within the
+// box, they move and hide with it and go back to the window when placed there.
+// Nothing else can hold a control.
+TEST_F(ControlsTest, AGroupBoxHoldsItsControls) {
+  TControl* box = Place("TGroupBox", "GroupBox1");
+  box->SetBounds(40, 30, 200, 150);
+  TControl* button = Make("TButton", "Button1");
+  button->SetBounds(10, 20, 75, 25);
+  button->SetParentComponent(box);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(button->Parent(), box);
+  EXPECT_EQ(button->Left(), 10);
+  EXPECT_EQ(button->Widget()->mapTo(form_->Widget(), QPoint(0, 0)), QPoint(50, 50));
+  box->SetLeft(100);
+  EXPECT_EQ(button->Widget()->mapTo(form_->Widget(), QPoint(0, 0)), QPoint(110, 50)) << "moves with the box";
+  EXPECT_TRUE(button->Widget()->isVisible());
+  SetOrd(*box, "Visible", 0);
+  EXPECT_FALSE(button->Widget()->isVisible()) << "hides with the box";
+  EXPECT_EQ(Ord(*button, "Visible"), 1);
+  SetOrd(*box, "Visible", 1);
+  EXPECT_TRUE(button->Widget()->isVisible());
+  MouseClick(button->Widget());
+  EXPECT_EQ(clicks_, Clicks{}) << "no click handler yet: only the button's own";
+
+  button->SetParentComponent(form_.get());
+  EXPECT_EQ(button->Parent(), form_.get());
+  EXPECT_EQ(button->Widget()->mapTo(form_->Widget(), QPoint(0, 0)), QPoint(10, 20));
+
+  TControl* other = Place("TButton", "Button2");
+  for (TControl* refusing : {Place("TEdit", "Edit1"), Place("TLabel", "Label1"), Place("TListBox", "ListBox1"), other}) {
+    SCOPED_TRACE(refusing->Name());
+    EXPECT_THROW(button->SetParentComponent(refusing), ENotAContainer);
+    EXPECT_EQ(button->Parent(), form_.get()) << "stays where it was";
+  }
+  EXPECT_THROW(box->SetParentComponent(box), Exception) << "not itself";
+  TControl* inner = Place("TGroupBox", "GroupBox2");
+  inner->SetParentComponent(box);
+  EXPECT_THROW(box->SetParentComponent(inner), Exception) << "nor one of its children";
+  EXPECT_EQ(inner->Parent(), box);
 }
 
 }  // namespace
