@@ -5,8 +5,10 @@
 #include <optional>
 
 #include "cli/Errors.h"
+#include "cli/JsonRequests.h"
 #include "cli/Protocol.h"
 #include "protocol/wire/CommaText.h"
+#include "protocol/wire/Json.h"
 #include "protocol/wire/SplitInstruction.h"
 
 namespace tobrel::cli {
@@ -19,6 +21,8 @@ constexpr std::string_view kWrongFormat = "Wrong instruction format: ";
 constexpr std::string_view kClicked = "Clicked on ";
 constexpr std::string_view kUpBegin = "Connection to client with IP ";
 constexpr std::string_view kUpEnd = " is up";
+constexpr std::string_view kDown = "Connection to client is down";
+constexpr std::string_view kJsonEnd = " speaks JSON lines";
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
@@ -65,6 +69,17 @@ bool MayFollow(std::string_view message, std::string_view debracedFirst) {
   const std::string_view words = message.substr(kWrongFormat.size());
   if (!words.empty() && words.front() == '"') return true;
   return StartsWith(debracedFirst, words.substr(0, words.find(',')));
+}
+
+bool IsJsonObject(std::string_view text) {
+  wire::TJsonValue value;
+  wire::TJsonParseError error;
+  return wire::ParseJson(text, value, error) && value.IsObject();
+}
+
+bool EnclosedBy(std::string_view text, std::string_view begin, std::string_view end) {
+  return text.size() > begin.size() + end.size() && StartsWith(text, begin) &&
+         text.substr(text.size() - end.size()) == end;
 }
 
 std::string WithoutBraces(std::string_view text) {
@@ -119,6 +134,7 @@ class ServerLogReader::Impl {
   }
 
   std::size_t connections = 0;
+  std::size_t jsonOverlapLine = 0;
   std::size_t Lines() const { return base_ + window_.size(); }
 
  private:
@@ -184,8 +200,34 @@ class ServerLogReader::Impl {
       return false;
     }
     const std::string_view message = Message(i);
-    if (StartsWith(message, kReceived)) return ReadReceived(i, item);
+    if (StartsWith(message, kReceived)) {
+      const std::string_view text = message.substr(kReceived.size());
+      if (text == kJsonOptIn && IsEntry(i + 1) && EnclosedBy(Message(i + 1), kUpBegin, kJsonEnd)) {
+        if (jsonMayBeConnected_ && jsonOverlapLine == 0) jsonOverlapLine = i + 1;
+        jsonMayBeConnected_ = true;
+        ++jsonConnections_;
+        at_ = i + 2;
+        return Record(i, std::string(text), item, jsonConnections_);
+      }
+      if (jsonMayBeConnected_ && IsJsonObject(text)) {
+        at_ = i + 1;
+        return Record(i, std::string(text), item, jsonConnections_);
+      }
+      const bool read = ReadReceived(i, item);
+      if (read && item.kind == LoggedItem::Kind::kUnconfirmed && jsonMayBeConnected_) {
+        // Only a JSON-lines connection's lines have no next line of their
+        // own: this one is a line it sent that is no JSON object.
+        at_ = i + 1;
+        return Record(i, std::string(text), item, jsonConnections_);
+      }
+      return read;
+    }
     ++at_;
+    if (message == kDown) {
+      if (open_ > 0) --open_;
+      if (open_ == 0) jsonMayBeConnected_ = false;
+      return false;
+    }
     if (StartsWith(message, kClicked) && IsIdentifier(message.substr(kClicked.size()))) {
       item.kind = LoggedItem::Kind::kClick;
       item.click = {i + 1, instructions_, std::string(message.substr(kClicked.size()))};
@@ -194,6 +236,7 @@ class ServerLogReader::Impl {
     if (StartsWith(message, kUpBegin) && message.size() > kUpBegin.size() + kUpEnd.size() &&
         message.substr(message.size() - kUpEnd.size()) == kUpEnd) {
       ++connections;
+      ++open_;
     }
     return false;
   }
@@ -286,10 +329,10 @@ class ServerLogReader::Impl {
     return true;
   }
 
-  bool Record(std::size_t i, std::string text, LoggedItem& item) {
+  bool Record(std::size_t i, std::string text, LoggedItem& item, std::size_t jsonConnection = 0) {
     if (text.empty()) return false;
     item.kind = LoggedItem::Kind::kInstruction;
-    item.instruction = {i + 1, Known(i).stamp, std::move(text)};
+    item.instruction = {i + 1, Known(i).stamp, std::move(text), jsonConnection};
     ++instructions_;
     return true;
   }
@@ -303,6 +346,9 @@ class ServerLogReader::Impl {
   std::size_t nextOffset_ = 0;
   bool ended_ = false;
   std::size_t instructions_ = 0;
+  std::size_t open_ = 0;              // connections up and not yet down
+  std::size_t jsonConnections_ = 0;   // JSON-lines connections so far
+  bool jsonMayBeConnected_ = false;   // the last of them may still be
 };
 
 ServerLogReader::ServerLogReader(LogLines& lines) : impl_(std::make_unique<Impl>(lines)) {}
@@ -310,6 +356,11 @@ ServerLogReader::~ServerLogReader() = default;
 bool ServerLogReader::Next(LoggedItem& item) { return impl_->Next(item); }
 std::size_t ServerLogReader::Connections() const { return impl_->connections; }
 std::size_t ServerLogReader::Lines() const { return impl_->Lines(); }
+std::size_t ServerLogReader::JsonOverlapLine() const { return impl_->jsonOverlapLine; }
+
+bool IsQuit(const LoggedInstruction& instruction) {
+  return instruction.jsonConnection == 0 ? instruction.text == "quit" : IsQuitRequest(instruction.text);
+}
 
 ServerLog ReadServerLog(LogLines& lines) {
   ServerLogReader reader(lines);

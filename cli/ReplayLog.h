@@ -16,6 +16,16 @@
 // too. So a line inside an instruction, or inside a later entry repeating
 // it, that looks like a received instruction is not taken for one, unless
 // the line after it is, to the byte, what the server would have written next.
+//
+// A connection that opts into JSON lines shows as "Received: tobrel protocol
+// json" and, on the next line, "Connection to client with IP ... speaks JSON
+// lines". Its requests are lines of their own with no fixed next line; while
+// it may still be connected (until no connection is left), a received line
+// that is one JSON object is taken for one of its requests, any other for a
+// text client's instruction when the server's next line confirms it, and for
+// a line the JSON-lines connection sent (invalid JSON) when nothing does. Two JSON-lines connections that may be
+// connected at the same time cannot be told apart: the reader tells where
+// the second began.
 
 #include <cstddef>
 #include <memory>
@@ -31,7 +41,13 @@ struct LoggedInstruction {
   std::size_t line = 0;  // where its entry begins, counted from 1
   Stamp stamp;
   std::string text;  // as the server logged it: trailing white space already removed
+  // 0 for a text instruction; for a JSON-lines connection's opt-in and
+  // requests, that connection's number in the log, from 1.
+  std::size_t jsonConnection = 0;
 };
+
+// A quit in either protocol: after it the server closes.
+bool IsQuit(const LoggedInstruction& instruction);
 
 struct LoggedClick {
   std::size_t line = 0;
@@ -100,6 +116,9 @@ class ServerLogReader {
   std::size_t Connections() const;
   // Lines read so far: all of the log's once Next has returned false.
   std::size_t Lines() const;
+  // The line where a JSON-lines connection opted in while another one may
+  // still have been connected; 0 when none so far.
+  std::size_t JsonOverlapLine() const;
 
  private:
   class Impl;

@@ -1,12 +1,16 @@
 // tobrel-cli --replay: a server's log sent again to a fresh server.
 #include "cli/ReplayMode.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/Connection.h"
 #include "cli/Errors.h"
+#include "cli/JsonRequests.h"
+#include "cli/JsonSession.h"
 #include "cli/Progress.h"
 #include "cli/ReplayLogFile.h"
 #include "cli/ReplayPlan.h"
@@ -54,6 +58,8 @@ struct LogSurvey {
   LogOutline outline;
   std::size_t firstQuitLine = 0;
   std::size_t connections = 0;
+  std::size_t jsonConnections = 0;
+  std::size_t jsonOverlapLine = 0;
   std::size_t unconfirmed = 0;
   std::vector<std::size_t> firstUnconfirmed;  // the lines of the first kMostRemarks
 };
@@ -65,14 +71,16 @@ LogSurvey SurveyLog(LogLines& lines) {
     if (item.kind == LoggedItem::Kind::kUnconfirmed) {
       if (survey.unconfirmed++ < kMostRemarks) survey.firstUnconfirmed.push_back(item.line);
     } else if (item.kind == LoggedItem::Kind::kInstruction) {
-      if (item.instruction.text == "quit" && !survey.outline.firstQuit) {
+      if (IsQuit(item.instruction) && !survey.outline.firstQuit) {
         survey.outline.firstQuit = survey.outline.instructions;
         survey.firstQuitLine = item.instruction.line;
       }
       ++survey.outline.instructions;
+      survey.jsonConnections = std::max(survey.jsonConnections, item.instruction.jsonConnection);
     }
   }
   survey.connections = reader.Connections();
+  survey.jsonOverlapLine = reader.JsonOverlapLine();
   return survey;
 }
 
@@ -116,8 +124,34 @@ class ReplayOutput : public MessageSink {
   Progress& progress_;
 };
 
+// What a replayed JSON-lines connection gets, printed as a script run with
+// --json prints it.
+class JsonReplayOutput : public JsonSink {
+ public:
+  explicit JsonReplayOutput(ReplayOutput& output) : output_(output) {}
+  void OnReply(const std::string& line) override { output_.OnReply(line); }
+  void OnEvent(const std::string& line) override { output_.OnEvent(line); }
+  void OnRemark(const std::string& text) override { output_.Remark(text); }
+
+ private:
+  ReplayOutput& output_;
+};
+
+// The JSON-lines connection that the replay speaks for the log's current
+// one: opened at the log's opt-in, closed at the next one's or at the end.
+struct JsonReplayConnection {
+  std::size_t number = 0;  // the log's connection it stands for
+  std::unique_ptr<Connection> connection;
+  std::unique_ptr<JsonSession> session;
+};
+
 void RemarkOnTheLog(const LogSurvey& survey, ReplayOutput& output) {
-  if (survey.connections > 1) {
+  if (survey.connections > 1 && survey.jsonConnections > 0) {
+    output.Remark("the log shows " + std::to_string(survey.connections) + " client connections, " +
+                  std::to_string(survey.jsonConnections) +
+                  " of them in JSON lines; each JSON-lines connection is replayed through a connection of its own, "
+                  "the text instructions through one connection, all in the order the server received them");
+  } else if (survey.connections > 1) {
     output.Remark("the log shows " + std::to_string(survey.connections) +
                   " client connections; their instructions are replayed in the order the server received them, "
                   "all through this one connection");
@@ -140,12 +174,29 @@ int ListInstructions(LogLines& lines, const Options& options) {
     if (item.kind != LoggedItem::Kind::kInstruction) continue;
     if (options.stopAt && index >= *options.stopAt - 1) break;
     const LoggedInstruction& instruction = item.instruction;
-    const bool quit = instruction.text == "quit";
+    const bool quit = IsQuit(instruction);
     if (quit && !options.withQuit) break;
     std::printf("%zu\tline %zu\t%s\n", ++index, instruction.line, Escaped(instruction.text).c_str());
     if (quit) break;
   }
   return static_cast<int>(ExitCode::kOk);
+}
+
+// Sends a JSON-lines connection's line: its opt-in opens a connection of its
+// own, its requests wait for their replies there.
+void ReplayJson(const LoggedInstruction& instruction, const Options& options, JsonReplayConnection& json,
+                JsonSink& output) {
+  if (instruction.jsonConnection != json.number) {
+    json.session.reset();
+    json.connection = std::make_unique<Connection>(options.host, options.port, options.replyTimeout);
+    json.session = std::make_unique<JsonSession>(*json.connection, output, options.replyTimeout);
+    json.number = instruction.jsonConnection;
+  }
+  if (instruction.text == kJsonOptIn) {
+    json.session->OptIn();
+  } else {
+    json.session->Exchange(instruction.text);
+  }
 }
 
 // Replays the plan as the log is read again; returns how many instructions
@@ -158,6 +209,8 @@ std::size_t Replay(LogLines& lines, const ReplayPlan& plan, const Options& optio
   const auto start = Clock::now();
   std::size_t missing = 0;
   std::size_t i = 0;
+  JsonReplayConnection json;
+  JsonReplayOutput jsonOutput(output);
   for (LoggedItem item; i < plan.count && reader.Next(item);) {
     if (item.kind == LoggedItem::Kind::kClick) {
       output.Remark("log line " + std::to_string(item.click.line) + ": " + item.click.name +
@@ -180,10 +233,14 @@ std::size_t Replay(LogLines& lines, const ReplayPlan& plan, const Options& optio
     }
     progress.Show("replay: instruction " + where);
     try {
-      session.Exchange(instruction.text);
+      if (instruction.jsonConnection != 0) {
+        ReplayJson(instruction, options, json, jsonOutput);
+      } else {
+        session.Exchange(instruction.text);
+      }
     } catch (const CliError& e) {
       // Without a greeting the replies go to another client: none would come.
-      if (e.Code() != ExitCode::kTimeout || !session.Greeted()) {
+      if (e.Code() != ExitCode::kTimeout || (instruction.jsonConnection == 0 && !session.Greeted())) {
         throw CliError(e.Code(), Where(i, instruction.line) + ": " + e.what());
       }
       output.Remark(Where(i, instruction.line) + ": " + e.what());
@@ -191,6 +248,7 @@ std::size_t Replay(LogLines& lines, const ReplayPlan& plan, const Options& optio
     }
     ++i;
   }
+  if (json.session) json.session->Settle(std::chrono::milliseconds(20));
   progress.Clear();
   return missing;
 }
@@ -203,6 +261,12 @@ int RunReplay(const Options& options) {
   LogFile file(*options.replayFile);
   if (options.list) return ListInstructions(file, options);
   const LogSurvey survey = SurveyLog(file);
+  if (survey.jsonOverlapLine != 0) {
+    throw CliError(ExitCode::kInput,
+                   "log line " + std::to_string(survey.jsonOverlapLine) +
+                       ": a JSON-lines connection opted in while another one may still have been connected; the "
+                       "log does not tell their requests apart, so it cannot be replayed");
+  }
   const ReplayPlan plan = PlanReplay(survey.outline, options);
 
   Progress progress(stderr);

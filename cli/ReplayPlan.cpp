@@ -21,7 +21,7 @@ ReplayPlan PlanReplay(const LogOutline& outline, const Options& options) {
 ReplayPlan PlanReplay(const ServerLog& log, const Options& options) {
   LogOutline outline{log.instructions.size(), std::nullopt};
   for (std::size_t i = 0; i < log.instructions.size() && !outline.firstQuit; ++i) {
-    if (log.instructions[i].text == "quit") outline.firstQuit = i;
+    if (IsQuit(log.instructions[i])) outline.firstQuit = i;
   }
   return PlanReplay(outline, options);
 }

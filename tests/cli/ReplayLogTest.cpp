@@ -177,6 +177,37 @@ TEST(ServerLog, SeveralClientsAreCounted) {
   EXPECT_EQ(ReadServerLog(text).connections, 2u);
 }
 
+// A JSON-lines connection beside a text client: its opt-in and its request
+// lines (an invalid one too, which no next line confirms as a text one)
+// belong to it while it may be connected; a text client's instruction among
+// them keeps the text rules; once every connection is down, a line shaped
+// like JSON is a text line again.
+TEST(ServerLog, JsonLinesConnectionsRequestsAreToldApart) {
+  const std::string up = At("Connection to client with IP 127.0.0.1 is up");
+  const std::string down = At("Connection to client is down");
+  const std::string text = kStart +                                                            //
+                           up + At("Received: tobrel protocol json") +                        //
+                           At("Connection to client with IP 127.0.0.1 speaks JSON lines") +  //
+                           At(R"(Received: {"id":1,"op":"list"})") + At("command: list") +     //
+                           At("Received: get Form1 Caption") + At("command: get") +           //
+                           At("get: Form1") +                                                  //
+                           At(R"(Received: {"op":)") +                                         //
+                           At(R"(Received: {"op":"quit"})") + At("command: quit") +            //
+                           down + down +                                                       //
+                           At(R"(Received: {"id":2})") +                                       //
+                           up + At("Received: quit") + At("Server deactivated");
+  const ServerLog log = ReadServerLog(text);
+  EXPECT_EQ(Texts(log), (std::vector<std::string>{"tobrel protocol json", R"({"id":1,"op":"list"})",
+                                                  "get Form1 Caption", R"({"op":)", R"({"op":"quit"})", "quit"}));
+  std::vector<std::size_t> connections;
+  for (const auto& instruction : log.instructions) connections.push_back(instruction.jsonConnection);
+  EXPECT_EQ(connections, (std::vector<std::size_t>{1, 1, 0, 1, 1, 0}));
+  // The line after every connection went down has no next line: unconfirmed.
+  EXPECT_EQ(log.unconfirmed.size(), 1u);
+  EXPECT_TRUE(IsQuit(log.instructions[4]));
+  EXPECT_FALSE(IsQuit(log.instructions[1]));
+}
+
 TEST(ServerLog, WhatIsNoLogIsAnInputError) {
   for (const std::string text : {"", "create TButton x\r\n", "\r\n12/22/26 03:19:01 -> Server listening\r\n"}) {
     try {

@@ -331,6 +331,79 @@ TEST_F(Replay, EndsAtOnceWhenAnotherClientTakesTheReplies) {
   EXPECT_EQ(e2e::CountOf(Server().Messages(), "Received: create TLabel {Left=1}"), 0u);
 }
 
+// A text client, a JSON-lines client after it and a text client again: the
+// replay speaks JSON lines on a connection of its own for the second.
+TEST_F(Replay, JsonLinesSessionReplayedIntoAFreshServer) {
+  const CliResult text = RunCli({}, "create TButton {Left=1}\n");
+  ASSERT_EQ(text.exitCode, 0) << text;
+  const std::vector<std::string> requests = {
+      R"({"id":1,"op":"set","name":"Button1","props":{"Caption":"a = {b} \"c\""}})",
+      R"({"id":"x","op":"get","name":"Button1","props":["Caption"]})",
+      R"({"id":2,"op":"destroy","name":"Nobody"})",
+      R"({"op":)",
+      R"({"id":3,"op":"create","class":"TLabel","props":{"Left":5}})",
+  };
+  std::string script;
+  for (const auto& request : requests) script += (request.ends_with(":") ? "!" : "") + request + "\n";
+  const CliResult json = RunCli({"--json"}, script);
+  ASSERT_EQ(json.exitCode, 8) << json;  // the error replies to the destroy and the invalid line
+  const CliResult after = RunCli({}, "get Label2 Left\nquit\n");
+  ASSERT_EQ(after.exitCode, 0) << after;
+  ASSERT_TRUE(Server().WaitForExit());
+
+  std::vector<std::string> received = {"create TButton {Left=1}", "tobrel protocol json"};
+  received.insert(received.end(), requests.begin(), requests.end());
+  received.push_back("get Label2 Left");
+  received.push_back("quit");
+  ExpectReceived(Server().LogText(), received);
+  const TempFile log(Server().LogText());
+
+  const CliResult list = RunCli({"--replay", log.Path(), "--list"});
+  EXPECT_EQ(list.exitCode, 0) << list;
+  // Numbered, with the log's line, each text on one line (a backslash doubled).
+  std::vector<std::string> listed;
+  for (std::size_t at = 0, end; (end = list.out.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string line = list.out.substr(at, end - at);
+    EXPECT_TRUE(line.starts_with(std::to_string(listed.size() + 1) + "\tline ")) << line;
+    listed.push_back(line.substr(line.find('\t', line.find('\t') + 1) + 1));
+  }
+  std::vector<std::string> expected(received.begin(), received.end() - 1);  // not the quit
+  for (auto& text : expected) {
+    for (std::size_t at = 0; (at = text.find('\\', at)) != std::string::npos; at += 2) text.insert(at, "\\");
+  }
+  EXPECT_EQ(listed, expected) << list;
+
+  ASSERT_NO_FATAL_FAILURE(FreshServer());
+  const CliResult r = RunCli({"--replay", log.Path()}, "", 20s);
+  EXPECT_EQ(r.exitCode, 0) << r;  // an error the log's session was answered is no failure of the replay
+  EXPECT_EQ(r.out, text.out + json.out + "Left=5\n") << r;
+  EXPECT_NE(r.err.find("1 of them in JSON lines; each JSON-lines connection is replayed through a connection of its "
+                       "own"),
+            std::string::npos)
+      << r;
+  received.pop_back();
+  ASSERT_TRUE(Server().WaitForMessageCount("Connection to client is down", 2));
+  ExpectReceived(Server().LogText(), received);
+}
+
+TEST(ReplayErrors, TwoJsonLinesConnectionsAtOnceAreRefused) {
+  const TempFile log("12/22/26 03:19:01 -> Server listening\r\n"
+                     "12/22/26 03:19:02 -> Connection to client with IP 127.0.0.1 is up\r\n"
+                     "12/22/26 03:19:02 -> Received: tobrel protocol json\r\n"
+                     "12/22/26 03:19:02 -> Connection to client with IP 127.0.0.1 speaks JSON lines\r\n"
+                     "12/22/26 03:19:02 -> Connection to client with IP 127.0.0.1 is up\r\n"
+                     "12/22/26 03:19:02 -> Received: tobrel protocol json\r\n"
+                     "12/22/26 03:19:02 -> Connection to client with IP 127.0.0.1 speaks JSON lines\r\n"
+                     "12/22/26 03:19:03 -> Received: {\"id\":1,\"op\":\"list\"}\r\n"
+                     "12/22/26 03:19:03 -> command: list\r\n");
+  const CliResult r = RunCli({"--replay", log.Path()});
+  EXPECT_EQ(r.exitCode, 6) << r;
+  EXPECT_NE(r.err.find("tobrel-cli: log line 6: a JSON-lines connection opted in while another one may still have "
+                       "been connected"),
+            std::string::npos)
+      << r;
+}
+
 TEST(ReplayErrors, ALogThatCannotBeReadOrIsNone) {
   const CliResult missing = RunCli({"--replay", "/nonexistent/tobrel.log"});
   EXPECT_EQ(missing.exitCode, 6) << missing;
