@@ -65,7 +65,9 @@ TEST(ProtocolDocument, DocumentParses) {
   const Loaded& document = Document();
   ASSERT_EQ(document.error, "");
   // A parser that silently skipped blocks would let the document say anything.
-  EXPECT_GE(document.blocks.size(), 10u) << "fewer session blocks than the document is known to hold";
+  // (docs/protocol.md holds at least 10, docs/json-protocol.md at least 2.)
+  const std::size_t known = DocumentPath() == TOBREL_PROTOCOL_DOC ? 10u : 2u;
+  EXPECT_GE(document.blocks.size(), known) << "fewer session blocks than the document is known to hold";
 }
 
 // How long to wait for bytes that are expected, and how long to keep
@@ -160,14 +162,20 @@ class Replay : public e2e::ServerTest, public ::testing::WithParamInterface<Sess
       case Step::Kind::Send: {
         Peer& peer = PeerOf(step.client);
         ASSERT_TRUE(peer.connected) << "client " << step.client << " is not connected";
-        // The server logs what it read, without the white space at its end. Once
-        // that line is there, the next write cannot be read together with this one.
+        // The server logs what it read, without the white space at its end; a
+        // JSON connection logs each line of it, so the last one comes last.
+        // Once that line is there, the next write cannot be read together with
+        // this one.
         std::string read = step.text;
         while (!read.empty() && static_cast<unsigned char>(read.back()) <= 0x20) read.pop_back();
         const std::string logged = "Received: " + read;
-        const std::size_t before = e2e::CountOf(Server().Messages(), logged);
+        const std::string lastLine = "Received: " + read.substr(read.rfind('\n') + 1);
+        const auto count = [&](const std::vector<std::string>& messages) {
+          return e2e::CountOf(messages, logged) + (lastLine != logged ? e2e::CountOf(messages, lastLine) : 0);
+        };
+        const std::size_t before = count(Server().Messages());
         ASSERT_TRUE(peer.client.Send(step.text));
-        ASSERT_TRUE(Server().WaitForMessageCount(logged, before + 1));
+        ASSERT_TRUE(Server().WaitForLog([&](const auto& messages) { return count(messages) > before; }, Printable(logged)));
         break;
       }
       case Step::Kind::Connect: {
