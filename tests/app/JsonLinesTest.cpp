@@ -143,4 +143,25 @@ TEST_F(JsonLinesTest, TheRepliesToOneReadGoOutInOneSendUpToTheBatchSize) {
   EXPECT_EQ(route_->sends - beforeMany, 10) << "four replies of 29 bytes reach 100";
 }
 
+// The opt-in is the line alone: LF, CR LF or nothing after the three words.
+TEST(JsonOptInTest, TheFirstReadBeginsWithTheLine) {
+  const struct {
+    std::string read;
+    size_t length;
+  } cases[] = {
+      {"tobrel protocol json", 20},
+      {"tobrel protocol json\n", 21},
+      {"tobrel protocol json\r\n{\"op\":\"list\"}\n", 22},
+      {"tobrel protocol json\n\n", 21},
+      {"tobrel protocol json ", 0},
+      {"tobrel protocol json\r", 0},
+      {"tobrel protocol jsonx\n", 0},
+      {"tobrel protocol JSON\n", 0},
+      {" tobrel protocol json\n", 0},
+      {"tobrel protocol", 0},
+      {"", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TJsonLines::OptInLength(c.read), c.length) << c.read;
+}
+
 }  // namespace

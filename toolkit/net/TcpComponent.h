@@ -3,8 +3,9 @@
 // driven by QSocketNotifier on the GUI thread. One read of a connection (at
 // most 262,144 bytes) is one OnReceive; a larger backlog arrives in further
 // events. An outgoing text goes to the current client, the connection
-// accepted earliest among those still open, or to a connection the caller
-// names, and arrives whole and in order:
+// accepted earliest among those still open that speak text (a connection
+// can leave the text protocol for another of its own), or to a connection
+// the caller names, and arrives whole and in order:
 // what the system does not take at once waits in the connection's output
 // queue (at most 32 MiB; a text that does not fit is dropped whole) and is
 // written when the socket can take more. A peer that vanishes without closing
