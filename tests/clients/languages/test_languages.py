@@ -46,8 +46,8 @@ SET_UP = [
 ]
 
 
-def command_for(language):
-    interpreter, path = LANGUAGES[language]
+def command_for(language, languages=LANGUAGES):
+    interpreter, path = languages[language]
     if interpreter is None:
         built = os.environ.get("TOBREL_GREET_C")
         if not built:
