@@ -19,10 +19,12 @@ inline constexpr char kUnknownClass[] = "UnknownClass";
 inline constexpr char kUnknownProperty[] = "UnknownProperty";
 inline constexpr char kWrongType[] = "WrongType";
 inline constexpr char kOutOfRange[] = "OutOfRange";
+inline constexpr char kUnknownValue[] = "UnknownValue";
 inline constexpr char kUnknownWidget[] = "UnknownWidget";
 inline constexpr char kDuplicateName[] = "DuplicateName";
 inline constexpr char kInvalidName[] = "InvalidName";
 inline constexpr char kTooManyWidgets[] = "TooManyWidgets";
+inline constexpr char kNotAContainer[] = "NotAContainer";
 inline constexpr char kReplyTooLarge[] = "ReplyTooLarge";
 inline constexpr char kRefused[] = "Refused";
 }  // namespace json_code

@@ -49,6 +49,8 @@ const char* CodeOf(const std::exception& failure) {
   if (dynamic_cast<const EInvalidComponentName*>(&failure)) return json_code::kInvalidName;
   if (dynamic_cast<const EPropertyError*>(&failure)) return json_code::kUnknownProperty;
   if (dynamic_cast<const EConvertError*>(&failure)) return json_code::kWrongType;
+  if (dynamic_cast<const EUnknownEnumValue*>(&failure)) return json_code::kUnknownValue;
+  if (dynamic_cast<const ENotAContainer*>(&failure)) return json_code::kNotAContainer;
   return json_code::kRefused;
 }
 
@@ -89,7 +91,7 @@ std::vector<const TPropInfo*> CheckedProps(const TClassInfo& cls, const TJsonVal
 TJsonValue TJsonOps::Features() {
   TJsonValue features = TJsonValue::EmptyArray();
   for (const char* feature :
-       {"create", "set", "get", "destroy", "list", "reset", "quit", "integer", "boolean", "text", "list of texts"})
+       {"create", "set", "get", "destroy", "list", "reset", "quit", "integer", "boolean", "text", "enumeration", "list of texts"})
     features.Push(feature);
   return features;
 }

@@ -12,7 +12,7 @@ using wire::TJsonValue;
 
 namespace {
 
-enum class TJsonKind { Integer, Boolean, Text, List, None };
+enum class TJsonKind { Integer, Boolean, Text, Enumeration, List, None };
 
 TJsonKind KindOf(const TPropInfo& prop) {
   switch (prop.Kind) {
@@ -21,6 +21,7 @@ TJsonKind KindOf(const TPropInfo& prop) {
     case TTypeKind::tkSString:
     case TTypeKind::tkLString:
     case TTypeKind::tkAString: return TJsonKind::Text;
+    case TTypeKind::tkEnumeration: return prop.ValueNames().empty() ? TJsonKind::None : TJsonKind::Enumeration;
     default: return HoldsStringList(prop) ? TJsonKind::List : TJsonKind::None;
   }
 }
@@ -30,6 +31,7 @@ const char* Expected(TJsonKind kind) {
     case TJsonKind::Integer: return "an integer";
     case TJsonKind::Boolean: return "true or false";
     case TJsonKind::Text: return "a string";
+    case TJsonKind::Enumeration: return "one of its type's value names";
     case TJsonKind::List: return "an array of strings";
     case TJsonKind::None: break;
   }
@@ -103,6 +105,15 @@ void CheckJsonValue(const TPropInfo& prop, const TJsonValue& value) {
     case TJsonKind::Text:
       if (!value.IsString()) WrongType(prop, kind, value);
       return;
+    case TJsonKind::Enumeration: {
+      if (!value.IsString()) WrongType(prop, kind, value);
+      if (GetEnumValue(prop.TypeName, value.AsString()) >= 0) return;
+      std::vector<std::string> names(prop.ValueNames().begin(), prop.ValueNames().end());
+      EJsonRequestError error(json_code::kUnknownValue, prop.TypeName + " has no value '" + value.AsString() + "'" +
+                                                            wire::DidYouMean(value.AsString(), names));
+      error.Prop = prop.Name;
+      throw error;
+    }
     case TJsonKind::List:
       if (!value.IsArray()) WrongType(prop, kind, value);
       for (const TJsonValue& item : value.AsArray()) {
@@ -123,6 +134,7 @@ void WriteJsonValue(TComponent& target, const TPropInfo& prop, const TJsonValue&
     case TJsonKind::Integer: SetOrdProp(target, prop, IntegerOf(prop, value)); return;
     case TJsonKind::Boolean: SetOrdProp(target, prop, value.AsBoolean() ? 1 : 0); return;
     case TJsonKind::Text: SetStrProp(target, prop, value.AsString()); return;
+    case TJsonKind::Enumeration: SetEnumProp(target, prop, value.AsString()); return;
     case TJsonKind::List: {
       // A list of the step's own, which the property's setter copies.
       TStringList list;
@@ -139,6 +151,7 @@ TJsonValue ReadJsonValue(TComponent& target, const TPropInfo& prop) {
     case TJsonKind::Integer: return TJsonValue(GetOrdProp(target, prop));
     case TJsonKind::Boolean: return TJsonValue(GetOrdProp(target, prop) != 0);
     case TJsonKind::Text: return TJsonValue(GetStrProp(target, prop));
+    case TJsonKind::Enumeration: return TJsonValue(GetEnumProp(target, prop));
     case TJsonKind::List: {
       TJsonValue items = TJsonValue::EmptyArray();
       if (auto* list = dynamic_cast<TStrings*>(GetObjectProp(target, prop))) {

@@ -1,8 +1,9 @@
 #pragma once
 // Property values as JSON: integers as numbers within the property's
 // storage range, booleans as true/false, texts as strings holding any
-// character, string lists (Items, Lines) as arrays of strings. The other
-// kinds are not reached by JSON requests yet and are refused by name.
+// character, enumerations by their type's value names ("emPassword"),
+// string lists (Items, Lines) as arrays of strings. The other kinds are not
+// reached by JSON requests yet and are refused by name.
 #include <string>
 #include <vector>
 
@@ -13,7 +14,7 @@
 // The published property of that name of the class; raises
 // EJsonRequestError UnknownProperty (with the names most like it).
 const TPropInfo& FindJsonProperty(const TClassInfo& cls, const std::string& name);
-// Raises EJsonRequestError (WrongType, OutOfRange, Refused for a property
+// Raises EJsonRequestError (WrongType, OutOfRange, UnknownValue, Refused for a property
 // that cannot be written) when the value cannot be written to the property;
 // writes nothing.
 void CheckJsonValue(const TPropInfo& prop, const wire::TJsonValue& value);

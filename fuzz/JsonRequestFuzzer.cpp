@@ -38,7 +38,7 @@ constexpr int kMaxWindowSize = 2048;
 const std::set<std::string> kCodes = {"InvalidJson",   "LineTooLong",   "UnknownOp",      "MissingField",
                                       "UnknownClass",  "UnknownProperty", "WrongType",    "OutOfRange",
                                       "UnknownWidget", "DuplicateName", "InvalidName",    "TooManyWidgets",
-                                      "ReplyTooLarge", "Refused"};
+                                      "ReplyTooLarge", "Refused",       "UnknownValue",   "NotAContainer"};
 
 [[noreturn]] void Fail(std::string_view request, const std::string& what) {
   std::fprintf(stderr, "JsonRequest: %s\n  request: \"%.*s\"\n", what.c_str(), static_cast<int>(request.size()),

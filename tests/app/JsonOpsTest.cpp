@@ -3,6 +3,7 @@
 // create that leaves no widget, a failed set that names what it applied.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -141,6 +142,24 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"a failed create makes no widget: a name in use",
                     R"({"op":"create","class":"TButton","props":{"Name":"Edit2"}})",
                     R"(error {"code":"DuplicateName","message":"Duplicate name: A component named \"Edit2\" already exists","prop":"Name"})"}));
+
+// Enumerations by their type's value names, acting on the widget.
+TEST_F(JsonOpsTest, EnumerationsGoByValueName) {
+  ASSERT_EQ(Do(R"({"op":"create","class":"TEdit","props":{"EchoMode":"emPassword","Text":"secret"}})"),
+            R"(ok {"name":"Edit1"})");
+  QWidget* widget = Widget("Edit1")->Widget();
+  auto* edit = qobject_cast<QLineEdit*>(widget) ? qobject_cast<QLineEdit*>(widget) : widget->findChild<QLineEdit*>();
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->echoMode(), QLineEdit::Password) << "the edit shows no password";
+  EXPECT_EQ(Do(R"({"op":"get","name":"Edit1","props":["EchoMode","Text"]})"),
+            R"(ok {"EchoMode":"emPassword","Text":"secret"})");
+  EXPECT_EQ(Do(R"({"op":"set","name":"Edit1","props":{"EchoMode":"emPasswrd"}})"),
+            R"(error {"code":"UnknownValue","message":"TEchoMode has no value 'emPasswrd'; did you mean 'emPassword'?","prop":"EchoMode"})");
+  EXPECT_EQ(Do(R"({"op":"set","name":"Edit1","props":{"EchoMode":2}})"),
+            R"(error {"code":"WrongType","message":"EchoMode takes one of its type's value names, not an integer","prop":"EchoMode"})");
+  EXPECT_EQ(Do(R"({"op":"set","name":"Edit1","props":{"EchoMode":"emNormal"}})"), "ok {}");
+  EXPECT_EQ(edit->echoMode(), QLineEdit::Normal);
+}
 
 TEST_F(JsonOpsTest, AFailedSetNamesThePropertyAndWhatItAppliedBefore) {
   ASSERT_EQ(Do(R"({"op":"create","class":"TButton"})"), R"(ok {"name":"Button1"})");
