@@ -66,7 +66,8 @@ std::vector<TClassDecl> FormClassDecls() {
           Enum("Position", "TPosition", Stored("poDesigned")),
           Enum("ShowInTaskBar", "TShowInTaskbar", Stored("stDefault")),
           Object("VertScrollBar", "TControlScrollBar", &TForm::VertScrollBar),
-          Enum("WindowState", "TWindowState", &TForm::WindowState),
+          Enum("WindowState", "TWindowState", &TForm::WindowState, &TForm::SetWindowState)
+              .Does("minimizes, maximizes, fills the screen or restores the window"),
       }),
       .Events = {
           "OnActivate", "OnChangeBounds", "OnClick", "OnClose", "OnCloseQuery", "OnContextPopup", "OnCreate",

@@ -215,6 +215,12 @@ std::string TForm::WindowState() const {
   return "wsNormal";
 }
 
+void TForm::SetWindowState(const std::string& state) {
+  static constexpr Qt::WindowState kStates[] = {Qt::WindowNoState, Qt::WindowMinimized, Qt::WindowMaximized,
+                                                Qt::WindowFullScreen};
+  window_->setWindowState(kStates[EnumOrdinal("TWindowState", state)]);
+}
+
 bool TForm::AllowDropFiles() const { return window_->acceptDrops(); }
 
 void TForm::SetAllowDropFiles(bool allow) { window_->setAcceptDrops(allow); }

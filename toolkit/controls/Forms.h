@@ -64,7 +64,10 @@ class TForm : public TControl {
   int AlphaBlendValue() const;  // 255: opaque
   void SetAlphaBlendValue(int value);
   int PixelsPerInch() const;  // the screen's logical resolution
+  // wsNormal, wsMinimized, wsMaximized or wsFullScreen: as the window system
+  // shows the window (asked of it; a window manager carries it out).
   std::string WindowState() const;
+  void SetWindowState(const std::string& state);
   bool AllowDropFiles() const;
   void SetAllowDropFiles(bool allow);
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QScreen>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -63,6 +64,42 @@ TEST_F(FormTest, ShownWindowKeepsItsClientArea) {
   EXPECT_EQ(form_->Widget()->geometry(), QRect(100, 115, 400, 240));
   SetOrd(*form_, "Visible", 0);
   EXPECT_FALSE(form_->Widget()->isVisible());
+}
+
+// WindowState asks the window system for the state. The offscreen platform
+// carries out maximizing and full screen on its own (the window takes the
+// screen's area); minimizing needs a window manager, so here only the state
+// asked for is checked. Back to wsNormal, the window has its bounds again.
+TEST_F(FormTest, WindowStateIsAskedOfTheWindowSystem) {
+  form_->Show();
+  QCoreApplication::processEvents();
+  QWidget* window = form_->Widget();
+  const QRect normal = window->geometry();
+  const QRect screen = window->screen()->geometry();
+  struct Case {
+    const char* state;
+    Qt::WindowState qt;
+    bool fillsScreen;
+  };
+  const Case cases[] = {{"wsFullScreen", Qt::WindowFullScreen, true},
+                        {"wsNormal", Qt::WindowNoState, false},
+                        {"wsMaximized", Qt::WindowMaximized, true},
+                        {"wsMinimized", Qt::WindowMinimized, false},
+                        {"wsNormal", Qt::WindowNoState, false}};
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.state);
+    SetStr(*form_, "WindowState", t.state);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Str(*form_, "WindowState"), t.state);
+    EXPECT_EQ(window->windowState(), t.qt);
+    if (t.fillsScreen) {
+      EXPECT_GE(window->frameGeometry().width(), screen.width() * 9 / 10);
+    }
+    if (t.qt == Qt::WindowNoState) {
+      EXPECT_EQ(window->geometry(), normal);
+    }
+  }
+  EXPECT_THROW(SetStr(*form_, "WindowState", "wsHidden"), EUnknownEnumValue);
 }
 
 // The window is at most MaxSize pixels each way, whichever property asks
