@@ -1,7 +1,8 @@
 // docs/widgets.json: every class a client can name, Form1 and the ancestor
 // classes, each with what it is, the property a client watches for the
 // user's input, its parent chain and every property with its type name,
-// kind, access group, integer range and the set/get texts of widgets.md.
+// kind, access group, integer range, the set/get texts of widgets.md, and
+// the JSON type of its value (with an enumeration's value names).
 // Deterministic: classes in the order of widgets.md, properties in the
 // listing's order, two-space indentation, one property a line.
 #include <algorithm>
@@ -46,6 +47,35 @@ std::string OrNull(std::string_view text) { return text.empty() ? "null" : Quote
 
 std::string Field(std::string_view name, const std::string& value) { return Quoted(name) + ": " + value; }
 
+// The value a JSON-lines request gives the property: a number, true/false, a
+// string, an array of strings (the string lists), a value name of the
+// enumeration's type, a one-character string, a font object (size, bold,
+// italic, underline, name, color) or a widget's name; null where JSON
+// requests do not reach it.
+std::string JsonType(const TPropInfo& prop) {
+  switch (prop.Kind) {
+    case TTypeKind::tkInteger: return "integer";
+    case TTypeKind::tkBool: return "boolean";
+    case TTypeKind::tkSString:
+    case TTypeKind::tkLString:
+    case TTypeKind::tkAString: return "string";
+    case TTypeKind::tkEnumeration: return prop.ValueNames().empty() ? "" : "enum";
+    case TTypeKind::tkChar: return "char";
+    case TTypeKind::tkClass:
+      if (HoldsStringList(prop)) return "strings";
+      if (prop.ValueClass == "TFont") return "font";
+      if (prop.ValueClass == "TWinControl") return "widget";
+      return "";
+    default: return "";
+  }
+}
+
+std::string ValueList(const TPropInfo& prop) {
+  std::string list = "[";
+  for (std::string_view name : prop.ValueNames()) list += (list.size() > 1 ? ", " : "") + Quoted(name);
+  return list + "]";
+}
+
 std::string PropertyLine(const TPropInfo& prop) {
   const Access access = AccessOf(prop);
   const auto [set, get] = PlainSetAndGet(prop);
@@ -60,6 +90,8 @@ std::string PropertyLine(const TPropInfo& prop) {
   fields.push_back(Field("set", Quoted(set)));
   fields.push_back(Field("get", Quoted(get)));
   fields.push_back(Field("effect", OrNull(prop.Effect)));
+  fields.push_back(Field("json", OrNull(JsonType(prop))));
+  if (!prop.ValueNames().empty()) fields.push_back(Field("values", ValueList(prop)));
   std::string line = "{";
   for (std::size_t i = 0; i < fields.size(); ++i) line += (i ? ", " : "") + fields[i];
   return line + "}";
