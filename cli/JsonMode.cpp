@@ -118,11 +118,14 @@ int RunJsonInteractive(const Options& options) {
     }
   };
   auto noCompletion = [](std::string_view) { return Completion{}; };
-  LineEditor editor(kPrompt, DefaultHistoryFile(), waitForKey, noCompletion);
+  // A history of its own: text instructions are no JSON requests.
+  const std::string textHistory = DefaultHistoryFile();
+  LineEditor editor(kPrompt, textHistory.empty() ? textHistory : textHistory + "_json", waitForKey, noCompletion);
   PromptSink sink(editor);
   JsonSession conversation(connection, sink, options.replyTimeout);
   session = &conversation;
   conversation.OptIn();
+  sink.OnReply(conversation.Greeting());
 
   JsonRequestIds ids;
   bool hinted = false;

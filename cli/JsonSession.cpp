@@ -27,6 +27,7 @@ void JsonSession::OptIn() {
     const OptInAnswer answer = ReadOptInAnswer(received);
     switch (answer.state) {
       case OptInAnswer::State::kAccepted:
+        greeting_ = answer.line;
         pending_ = answer.rest;
         Dispatch();
         return;

@@ -33,6 +33,8 @@ class JsonSession {
   // kNoJson when the server answers something else or nothing in time,
   // kConnectionLost when it closes first.
   void OptIn();
+  // The server's JSON greeting line, once opted in.
+  const std::string& Greeting() const { return greeting_; }
 
   // Sends the line (one write, LF added) and waits for its reply. Throws
   // CliError(kTimeout) when none comes in time, kConnectionLost when the
@@ -65,6 +67,7 @@ class JsonSession {
   JsonSink& sink_;
   std::chrono::milliseconds replyTimeout_;
   std::string pending_;
+  std::string greeting_;
   bool awaiting_ = false;
   bool closed_ = false;
   std::size_t errorReplies_ = 0;

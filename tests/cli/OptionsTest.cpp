@@ -62,6 +62,8 @@ TEST(Options, EveryOptionInItsSpellings) {
   EXPECT_TRUE(Parse({"-h"}).help);
   EXPECT_TRUE(Parse({"--help"}).help);
   EXPECT_TRUE(Parse({"--version"}).version);
+  EXPECT_TRUE(Parse({"--json", "-f", "requests.jsonl"}).json);
+  EXPECT_FALSE(Parse({}).json);
 }
 
 TEST(Options, ReplayOptions) {
@@ -113,14 +115,16 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"ListWithoutReplay", {"--list"}, "--list needs --replay"},
                       BadCase{"CheckWithReplay", {"--replay", "a.log", "--check"}, "do not go with --replay"},
                       BadCase{"SwitchWithAValue", {"--check=yes"}, "--check takes no value"},
-                      BadCase{"FlagWithAValue", {"--replay", "a.log", "--list=yes"}, "--list takes no value"}),
+                      BadCase{"FlagWithAValue", {"--replay", "a.log", "--list=yes"}, "--list takes no value"},
+                      BadCase{"JsonWithReplay", {"--json", "--replay", "a.log"}, "--json does not go with --replay"},
+                      BadCase{"JsonWithCheck", {"--json", "--check"}, "do not go with --json"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(Options, UsageNamesEveryOptionAndTheExitStatuses) {
   const std::string usage = UsageText();
   for (const char* option : {"--file", "--host", "--port", "--timeout", "--quiet-time", "--events",
                              "--events-timeout", "--replay", "--stop-at", "--with-quit", "--pace", "--list", "--check", "--no-check",
-                             "--help", "--version", "Exit status"}) {
+                             "--json", "--help", "--version", "Exit status"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
 }

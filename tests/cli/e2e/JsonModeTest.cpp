@@ -14,6 +14,7 @@
 #include "harness/Printable.h"
 #include "harness/ServerFixture.h"
 #include "support/CliProcess.h"
+#include "support/PtyCli.h"
 
 namespace cli_e2e {
 namespace {
@@ -75,6 +76,27 @@ TEST_F(JsonScript, QuitEndsTheScriptWhenTheServerCloses) {
   EXPECT_EQ(r.exitCode, 0) << r;
   EXPECT_TRUE(r.out.starts_with(R"({"id":"bye","ok":{}})" "\n")) << r;
   EXPECT_TRUE(Server().WaitForExit().has_value());
+}
+
+class JsonPrompt : public e2e::ServerTest {};
+
+TEST_F(JsonPrompt, ShowsTheGreetingRepliesAndRemarksAndEndsAtQuit) {
+  PtyCli cli({"--json"});
+  ASSERT_TRUE(cli.WaitFor(R"(<- {"protocol":"json","version":1,)"));
+  ASSERT_TRUE(cli.WaitFor("json> "));
+  cli.Type(R"({"op":"create","class":"TButton","props":{"Caption":"x=y"}})" "\r");
+  ASSERT_TRUE(cli.WaitFor(R"(<- {"id":1,"ok":{"name":"Button1"}})" "\r\n"));
+  cli.Type("get Button1 Caption\r");
+  ASSERT_TRUE(cli.WaitFor("-- not sent: not valid JSON at byte 1: expected a value\r\n"));
+  ASSERT_TRUE(cli.WaitFor("-- (a line that begins with ! is sent as it is, without the !)\r\n"));
+  cli.Type(R"({"op":"get","name":"Button1","props":["Caption"]})" "\r");
+  ASSERT_TRUE(cli.WaitFor(R"(<- {"id":2,"ok":{"Caption":"x=y"}})" "\r\n"));
+  cli.Type(R"({"op":"quit"})" "\r");
+  ASSERT_TRUE(cli.WaitFor(R"(<- {"id":3,"ok":{}})" "\r\n"));
+  const CliResult r = cli.Finish();
+  EXPECT_EQ(r.exitCode, 0) << r;
+  // The text greeting that came first was skipped.
+  EXPECT_EQ(cli.Output().find("Tobrel Ready"), std::string::npos) << Printable(cli.Output());
 }
 
 // A server without the JSON mode: it greets its current client and answers
