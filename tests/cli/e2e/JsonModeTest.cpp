@@ -1,13 +1,17 @@
 // tobrel-cli --json against the real server: a script's requests answered in
 // order with their ids, invalid lines refused before sending, error replies
-// and their exit status; and against a server without the mode, a refusal.
+// and their exit status, the prompt; and against stand-in servers: the refusal
+// of one without the mode, an answer it does not know, events around a reply
+// and a reply that does not come.
 
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -99,11 +103,11 @@ TEST_F(JsonPrompt, ShowsTheGreetingRepliesAndRemarksAndEndsAtQuit) {
   EXPECT_EQ(cli.Output().find("Tobrel Ready"), std::string::npos) << Printable(cli.Output());
 }
 
-// A server without the JSON mode: it greets its current client and answers
-// the three words "Unsupported command".
-class OlderServer {
+// A stand-in server that greets, answers the opt-in line with `answer` and
+// the first request after it with `reply`, then reads until the client goes.
+class FakeServer {
  public:
-  OlderServer() {
+  FakeServer(std::string answer, std::string reply) : answer_(std::move(answer)), reply_(std::move(reply)) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -113,45 +117,88 @@ class OlderServer {
     EXPECT_EQ(::listen(fd_, 1), 0);
     ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size);
     port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this] {
-      const int client = ::accept(fd_, nullptr, nullptr);
-      if (client < 0) return;
-      const std::string greeting = "Hello, client\r\n";
-      EXPECT_EQ(::write(client, greeting.data(), greeting.size()), static_cast<ssize_t>(greeting.size()));
-      std::string received;
-      char buffer[256];
-      while (received.find('\n') == std::string::npos) {
-        const ssize_t n = ::read(client, buffer, sizeof buffer);
-        if (n <= 0) break;
-        received.append(buffer, static_cast<std::size_t>(n));
-      }
-      const std::string reply = "Unsupported command\r\n";
-      EXPECT_EQ(::write(client, reply.data(), reply.size()), static_cast<ssize_t>(reply.size()));
-      while (::read(client, buffer, sizeof buffer) > 0) {
-      }
-      ::close(client);
-    });
+    thread_ = std::thread([this] { Serve(); });
   }
-  ~OlderServer() {
+  ~FakeServer() {
     thread_.join();
     ::close(fd_);
   }
   std::string Port() const { return std::to_string(port_); }
 
  private:
+  void Serve() {
+    const int client = ::accept(fd_, nullptr, nullptr);
+    if (client < 0) return;
+    std::string received;
+    char buffer[256];
+    // Reads up to the given count of line ends in all.
+    auto readLines = [&](std::size_t lines) {
+      while (static_cast<std::size_t>(std::count(received.begin(), received.end(), '\n')) < lines) {
+        const ssize_t n = ::read(client, buffer, sizeof buffer);
+        if (n <= 0) return;
+        received.append(buffer, static_cast<std::size_t>(n));
+      }
+    };
+    auto write = [&](const std::string& bytes) {
+      EXPECT_EQ(::write(client, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    };
+    write("Tobrel Ready\r\n");
+    readLines(1);
+    write(answer_);
+    readLines(2);
+    if (!reply_.empty()) write(reply_);
+    while (::read(client, buffer, sizeof buffer) > 0) {
+    }
+    ::close(client);
+  }
+
+  std::string answer_;
+  std::string reply_;
   int fd_ = -1;
   int port_ = 0;
   std::thread thread_;
 };
 
-TEST(JsonWithOlderServer, IsRefusedWithStatus7BeforeAnyRequest) {
-  OlderServer server;
-  const CliResult r = RunCli({"--json", "--port", server.Port()}, R"({"op":"list"})" "\n");
-  EXPECT_EQ(r.exitCode, 7) << r;
-  EXPECT_TRUE(Contains(r.err, "tobrel-cli: the server does not speak JSON lines: it answered 'Unsupported command'"))
-      << r;
-  EXPECT_EQ(r.out, "") << r;
+struct FakeCase {
+  const char* label;
+  std::string answer;
+  std::string reply;
+  int exitCode;
+  std::string out;
+  std::string errPart;
+};
+
+class AgainstAFakeServer : public ::testing::TestWithParam<FakeCase> {};
+
+TEST_P(AgainstAFakeServer, TheAnswerToTheOptInDecides) {
+  const FakeCase& c = GetParam();
+  FakeServer server(c.answer, c.reply);
+  const CliResult r = RunCli({"--json", "--port", server.Port(), "--timeout", "2000"}, R"({"op":"list"})" "\n");
+  EXPECT_EQ(r.exitCode, c.exitCode) << r;
+  EXPECT_EQ(r.out, c.out) << r;
+  EXPECT_TRUE(Contains(r.err, c.errPart)) << r;
 }
+
+const std::string kGreeting = R"({"protocol":"json","version":1,"server":"9","features":[]})" "\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AgainstAFakeServer,
+    ::testing::Values(
+        FakeCase{"OlderServer", "Unsupported command\r\n", "", 7, "",
+                 "tobrel-cli: the server does not speak JSON lines: it answered 'Unsupported command'"},
+        FakeCase{"OtherAnswer", R"({"protocol":"json","version":2})" "\n", "", 7, "",
+                 "with a line that is not its JSON greeting: {\"protocol\":\"json\",\"version\":2}"},
+        // A click text without line end before the greeting; events around
+        // the reply, the last one after it taken in before the end.
+        FakeCase{"EventsAroundTheReply", "click Button1" + kGreeting,
+                 R"({"event":"click","name":"Button1"})" "\n" R"({"id":1,"ok":{"widgets":[]}})" "\n"
+                 R"({"event":"change","name":"Edit1","prop":"Text","value":"a"})" "\n",
+                 0,
+                 R"(** {"event":"click","name":"Button1"})" "\n" R"({"id":1,"ok":{"widgets":[]}})" "\n"
+                 R"(** {"event":"change","name":"Edit1","prop":"Text","value":"a"})" "\n",
+                 ""},
+        FakeCase{"NoReply", kGreeting, "", 5, "", "tobrel-cli: no reply within 2000 ms"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace cli_e2e
