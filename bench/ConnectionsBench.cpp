@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <deque>
+#include <string>
 #include <vector>
 
 namespace bench {
@@ -37,19 +38,23 @@ int ConnectNonBlocking() {
   return fd;
 }
 
-// Opens connections one after the other until `count` are accepted (each
-// accepted one greets through the current client).
+// Opens `count` connections, each once the server has taken the one before
+// (its greeting came through the current client), so that the backlog of 5
+// never overflows and no connect waits for its SYN to be sent again.
 bool OpenIdle(TClient& current, std::deque<TClient>& idle, int count) {
-  for (int i = 0; i < count; ++i)
+  const std::string greeting = "Tobrel Ready\r\n";
+  std::string received;
+  for (int i = 0; i < count; ++i) {
     if (!idle.emplace_back().Connect(1500, 5000)) return false;
-  std::string expected, greetings;
-  for (int i = 0; i < count; ++i) expected += "Tobrel Ready\r\n";
-  while (greetings.size() < expected.size()) {
-    const std::string more = current.ReadReply();
-    if (more.empty()) return false;
-    greetings += more;
+    while (received.size() < greeting.size() * static_cast<size_t>(i + 1)) {
+      const std::string more = current.ReadReply();
+      if (more.empty()) return false;
+      received += more;
+    }
   }
-  return greetings == expected;
+  std::string expected;
+  for (int i = 0; i < count; ++i) expected += greeting;
+  return received == expected;
 }
 
 // Round trips of the current client, in microseconds.
@@ -60,57 +65,53 @@ void Sample(TClient& current, int samples, std::vector<double>& into) {
   }
 }
 
-// Holds up to `inFlight` connects under way and keeps every connection open
-// until the server closes it; returns once `count` connects have been made
-// and all but the accepted ones closed by the server. `accepted` gets the
-// number the server kept.
-bool Flood(int count, int keepOpenAtMost, int& accepted, double& seconds) {
-  constexpr int kInFlight = 4;  // within the server's backlog of 5
+// Makes `count` connects, at most 4 of them not yet settled at a time (within
+// the server's backlog of 5, so that no connect waits for a SYN to be sent
+// again): a connect is settled when the server has closed it (refused) or has
+// greeted it through the current client (accepted). The accepted ones are
+// held open until the end; `accepted` gets their number.
+bool Flood(TClient& current, int count, int& accepted, double& seconds) {
+  constexpr int kUnsettled = 4;
+  constexpr size_t kGreetingSize = 14;  // "Tobrel Ready\r\n"
   const double start = NowMicros();
-  std::deque<int> connecting;
-  std::vector<int> open;
-  int made = 0, closedByServer = 0;
+  std::vector<int> open;  // connected (or connecting), not closed by the server
+  size_t greetingBytes = 0;
+  int made = 0, refused = 0;
+  auto greeted = [&] { return static_cast<int>(greetingBytes / kGreetingSize); };
   auto poll = [&](int timeoutMs) {
-    std::vector<pollfd> fds;
-    for (int fd : connecting) fds.push_back({fd, POLLOUT, 0});
+    std::vector<pollfd> fds{{current.Fd(), POLLIN, 0}};
     for (int fd : open) fds.push_back({fd, POLLIN, 0});
     if (::poll(fds.data(), fds.size(), timeoutMs) <= 0) return;
-    std::deque<int> still;
-    std::vector<int> stillOpen;
-    for (const pollfd& p : fds) {
-      const bool wasConnecting = (p.events & POLLOUT) != 0;
-      if (p.revents == 0) {
-        (wasConnecting ? still.push_back(p.fd) : stillOpen.push_back(p.fd));
+    char buffer[4096];
+    if (fds[0].revents) {
+      const ssize_t n = ::recv(current.Fd(), buffer, sizeof buffer, MSG_DONTWAIT);
+      if (n > 0) greetingBytes += static_cast<size_t>(n);
+    }
+    std::vector<int> still;
+    for (size_t i = 1; i < fds.size(); ++i) {
+      if (fds[i].revents == 0 || ::recv(fds[i].fd, buffer, 1, MSG_DONTWAIT) > 0) {
+        still.push_back(fds[i].fd);
         continue;
       }
-      char byte;
-      if (wasConnecting && !(p.revents & (POLLERR | POLLHUP))) {
-        stillOpen.push_back(p.fd);
-      } else if (!wasConnecting && ::recv(p.fd, &byte, 1, MSG_DONTWAIT) > 0) {
-        stillOpen.push_back(p.fd);  // never: nothing is sent to these
-      } else {
-        ::close(p.fd);
-        ++closedByServer;
-      }
+      ::close(fds[i].fd);
+      ++refused;
     }
-    connecting.swap(still);
-    open.swap(stillOpen);
+    open.swap(still);
   };
-  while (made < count || !connecting.empty()) {
-    while (made < count && connecting.size() < kInFlight) {
+  const double deadline = NowMicros() + 120e6;
+  while ((made < count || refused + greeted() < count) && NowMicros() < deadline) {
+    while (made < count && made - refused - greeted() < kUnsettled) {
       const int fd = ConnectNonBlocking();
       if (fd < 0) return false;
-      connecting.push_back(fd);
+      open.push_back(fd);
       ++made;
     }
     poll(100);
   }
-  const double deadline = NowMicros() + 30e6;
-  while (static_cast<int>(open.size()) > keepOpenAtMost && NowMicros() < deadline) poll(100);
   seconds = (NowMicros() - start) / 1e6;
-  accepted = static_cast<int>(open.size());
+  accepted = greeted();
   for (int fd : open) ::close(fd);
-  return accepted <= keepOpenAtMost;
+  return refused + accepted == count;
 }
 
 }  // namespace
@@ -152,14 +153,7 @@ int Connections(const TOptions& options) {
   const long long beforeFlood = CpuNanos(child.pid);
   int accepted = 0;
   double floodSeconds = 0;
-  const bool floodDone = Flood(flood, kIdle, accepted, floodSeconds);
-  // The connections the server kept greeted through the current client.
-  std::string greetings;
-  while (greetings.size() < 14u * static_cast<size_t>(accepted)) {
-    const std::string more = current.ReadReply();
-    if (more.empty()) break;
-    greetings += more;
-  }
+  const bool floodDone = Flood(current, flood, accepted, floodSeconds);
   const std::string check = current.Exchange("get Form1 Name", nullptr, 30000);
   const long long afterFlood = CpuNanos(child.pid);
 
@@ -187,9 +181,9 @@ int Connections(const TOptions& options) {
   PrintRow({"with 255 idle", std::to_string(b.count), Fixed(b.median), Fixed(b.p99), Fixed(b.max),
             Ratio(b.median, a.median)},
            widths);
-  std::printf("\nflood: %d connects held open, at most 4 under way, in %.2f s; %d accepted (room for %d), the rest"
-              " closed by the server%s; the current client answered afterwards: %s\n",
-              flood, floodSeconds, accepted, kIdle, floodDone ? "" : " (NOT all closed within 30 s)",
+  std::printf("\nflood: %d connects held open, at most 4 not yet settled, in %.2f s; %d accepted (room for %d), the"
+              " rest closed by the server%s; the current client answered afterwards: %s\n",
+              flood, floodSeconds, accepted, kIdle, floodDone ? "" : " (NOT all settled within 120 s)",
               check == "Name=Form1\r\n" ? "yes" : "NO");
   std::printf("server CPU for the flood: %.3f s (%.1f us per connect)\n", floodCpu, floodCpu * 1e6 / flood);
   std::printf("server CPU with 256 connections idle: %.2f%% of one core%s\n\n", idleCpuShare * 100,

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -66,7 +67,6 @@ bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK || e
 
 struct TLSocket::Notifiers {
   std::unique_ptr<QSocketNotifier> read;
-  std::unique_ptr<QSocketNotifier> write;  // enabled while texts are queued
 };
 
 TLSocket::TLSocket(TLTCPComponent& owner) : owner_(owner) {}
@@ -77,7 +77,12 @@ TLSocket::~TLSocket() {
 }
 
 struct TLTCPComponent::Impl {
-  explicit Impl(TLTCPComponent& self) : self(self), readBuffer(new char[kReadSize]) {
+  explicit Impl(TLTCPComponent& self)
+      : self(self), readBuffer(new char[kReadSize]), poller(::epoll_create1(EPOLL_CLOEXEC)) {
+    if (poller >= 0) {
+      pollerNotifier = std::make_unique<QSocketNotifier>(poller, QSocketNotifier::Read);
+      QObject::connect(pollerNotifier.get(), &QSocketNotifier::activated, pollerNotifier.get(), [this] { Ready(); });
+    }
     refusalTimer.setSingleShot(true);
     refusalTimer.setInterval(1000);
     QObject::connect(&refusalTimer, &QTimer::timeout, &refusalTimer, [this] { RefusalSecondOver(); });
@@ -97,9 +102,50 @@ struct TLTCPComponent::Impl {
   QObject sweepContext;  // cancels a pending sweep when the component goes
   std::unique_ptr<char[]> readBuffer;
   std::unique_ptr<TSocketOwnerFinder> owners;  // while listening
+  // The connections' poll set, watched by one notifier. Level-triggered:
+  // a connection is reported again while it stays readable (or writable).
+  int poller = -1;
+  std::unique_ptr<QSocketNotifier> pollerNotifier;
   TRefusalCounter refusals;
   QTimer refusalTimer;  // ends the second after a reported refusal
   QTimer peerTimer;     // reads the peers' figures while data waits for one
+
+  ~Impl() {
+    pollerNotifier.reset();  // unregister before the descriptor goes
+    if (poller >= 0) ::close(poller);
+  }
+
+  // Takes a connection; registers with the poll set the events it watches now
+  // (none: taken out of the set, so that a hang-up it does not read yet is
+  // not reported over and over).
+  void Interest(TLSocket& socket) {
+    const uint32_t events = (socket.wantRead_ ? uint32_t{EPOLLIN} : 0) | (socket.wantWrite_ ? uint32_t{EPOLLOUT} : 0);
+    if (socket.fd_ < 0 || poller < 0 || events == socket.watched_) return;
+    epoll_event change{};
+    change.events = events;
+    change.data.ptr = &socket;
+    const int operation = events == 0 ? EPOLL_CTL_DEL : socket.watched_ == 0 ? EPOLL_CTL_ADD : EPOLL_CTL_MOD;
+    if (::epoll_ctl(poller, operation, socket.fd_, &change) == 0) socket.watched_ = events;
+  }
+  void WatchRead(TLSocket& socket, bool on) {
+    socket.wantRead_ = on;
+    Interest(socket);
+  }
+  void WatchWrite(TLSocket& socket, bool on) {
+    socket.wantWrite_ = on;
+    Interest(socket);
+  }
+
+  // The poll set has a connection ready: one notification of one connection,
+  // as its own notifier would have given it (the set's notifier fires again
+  // while more are ready, and the set hands them out in turn).
+  void Ready() {
+    epoll_event ready{};
+    if (::epoll_wait(poller, &ready, 1, 0) != 1) return;
+    auto* socket = static_cast<TLSocket*>(ready.data.ptr);
+    if ((ready.events & (EPOLLOUT | EPOLLERR | EPOLLHUP)) && socket->wantWrite_) Writable(socket);
+    else if (socket->wantRead_) Readable(socket);
+  }
 
   // Marks a network event or an operation as running; when the outermost one
   // ends, the retired sockets are released.
@@ -124,7 +170,7 @@ struct TLTCPComponent::Impl {
     ~ReceiveScope() {
       if (--socket.receiving_ > 0) return;
       if (socket.connected_) {
-        if (socket.readPaused_) socket.notifiers_->read->setEnabled(true);
+        if (socket.readPaused_) impl.WatchRead(socket, true);
         socket.readPaused_ = false;
       } else if (socket.listed_) {
         impl.ScheduleSweep();  // the post-processing was cut short by an exception
@@ -140,12 +186,11 @@ struct TLTCPComponent::Impl {
 
   // Takes a socket, whether to shut it down first and the connection to name
   // in reports; stops its notifiers and closes it, adding failures to `reports`.
-  static void CloseSocket(TLSocket& socket, bool shutdownFirst, TLSocket* reportAs, TReports& reports) {
+  void CloseSocket(TLSocket& socket, bool shutdownFirst, TLSocket* reportAs, TReports& reports) {
     if (socket.fd_ < 0) return;
-    if (socket.notifiers_) {
-      socket.notifiers_->read->setEnabled(false);
-      if (socket.notifiers_->write) socket.notifiers_->write->setEnabled(false);
-    }
+    if (socket.notifiers_) socket.notifiers_->read->setEnabled(false);
+    socket.wantRead_ = socket.wantWrite_ = false;
+    Interest(socket);  // out of the poll set before the descriptor goes
     if (shutdownFirst && ::shutdown(socket.fd_, SHUT_RDWR) != 0)
       reports.push_back({SocketErrorText(TSocketCall::Shutdown, errno), reportAs});
     if (::close(socket.fd_) != 0) reports.push_back({SocketErrorText(TSocketCall::Closesocket, errno), reportAs});
@@ -248,22 +293,18 @@ struct TLTCPComponent::Impl {
     }
   }
 
-  // Takes a fresh descriptor and whether it is the listener; creates its
-  // notifiers: read for both, write (disabled) for a connection.
+  // Takes a fresh descriptor and whether it is the listener; watches it: the
+  // listener by a notifier of its own, a connection for reading in the poll
+  // set (for writing too while texts are queued).
   void Watch(TLSocket& socket, bool isListener) {
-    socket.notifiers_ = std::make_unique<TLSocket::Notifiers>();
-    TLSocket* s = &socket;
-    socket.notifiers_->read = std::make_unique<QSocketNotifier>(socket.fd_, QSocketNotifier::Read);
-    QSocketNotifier* read = socket.notifiers_->read.get();
-    if (isListener) {
-      QObject::connect(read, &QSocketNotifier::activated, read, [this] { Accept(); });
+    if (!isListener) {
+      WatchRead(socket, true);
       return;
     }
-    QObject::connect(read, &QSocketNotifier::activated, read, [this, s] { Readable(s); });
-    socket.notifiers_->write = std::make_unique<QSocketNotifier>(socket.fd_, QSocketNotifier::Write);
-    QSocketNotifier* write = socket.notifiers_->write.get();
-    write->setEnabled(false);
-    QObject::connect(write, &QSocketNotifier::activated, write, [this, s] { Writable(s); });
+    socket.notifiers_ = std::make_unique<TLSocket::Notifiers>();
+    socket.notifiers_->read = std::make_unique<QSocketNotifier>(socket.fd_, QSocketNotifier::Read);
+    QSocketNotifier* read = socket.notifiers_->read.get();
+    QObject::connect(read, &QSocketNotifier::activated, read, [this] { Accept(); });
   }
 
   // An incoming-connection notification: accepts one connection (the notifier
@@ -392,7 +433,7 @@ struct TLTCPComponent::Impl {
   void Readable(TLSocket* socket) {
     if (socket->receiving_ > 0) {  // a nested loop inside this connection's own receive event
       socket->readPaused_ = true;
-      socket->notifiers_->read->setEnabled(false);
+      WatchRead(*socket, false);
       return;
     }
     Scope scope(*this);
@@ -428,7 +469,7 @@ struct TLTCPComponent::Impl {
       socket.output_.Clear();
       ReportIoError(socket, TSocketCall::Send, error);
     }
-    if (socket.connected_) socket.notifiers_->write->setEnabled(!socket.output_.Empty());
+    if (socket.connected_) WatchWrite(socket, !socket.output_.Empty());
   }
 
   // Writes the connections' queues, waiting for them to take data, until all
@@ -587,7 +628,7 @@ int TLTCPComponent::SendMessage(const std::string& text, TLSocket& connection) {
   }
   if (written < text.size()) {
     queue.Append(text.data() + written, text.size() - written);
-    target->notifiers_->write->setEnabled(true);
+    impl_->WatchWrite(*target, true);
   }
   impl_->WatchPeers();
   return static_cast<int>(text.size());

@@ -1,6 +1,8 @@
 #pragma once
 // TLTCPComponent: an event-driven TCP server on non-blocking IPv4 sockets,
-// driven by QSocketNotifier on the GUI thread. One read of a connection (at
+// driven by QSocketNotifier on the GUI thread: one for the listening socket,
+// one for an epoll set that holds the connections, so that the event loop's
+// own poll costs the same however many connections are open. One read of a connection (at
 // most 262,144 bytes) is one OnReceive; a larger backlog arrives in further
 // events. An outgoing text goes to the current client, the connection
 // accepted earliest among those still open that speak text (a connection
@@ -92,8 +94,11 @@ class TLSocket {
   int receiving_ = 0;        // its own receive events now running (nested loops)
   bool readPaused_ = false;  // read notifier off until its receive event ends
   int silentReadings_ = 0;   // readings in a row that found the peer silent (DeadPeer.h)
+  bool wantRead_ = false;    // readiness to read is watched (the connection's poll set)
+  bool wantWrite_ = false;   // readiness to write is watched: texts are queued
+  uint32_t watched_ = 0;     // the events registered with the poll set; 0: not in it
   struct Notifiers;
-  std::unique_ptr<Notifiers> notifiers_;
+  std::unique_ptr<Notifiers> notifiers_;  // the listening socket's
 };
 
 class TLTCPComponent : public TComponent {
