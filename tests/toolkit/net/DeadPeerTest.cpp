@@ -1,6 +1,11 @@
 // Telling a vanished peer from a slow reader by its TCP figures.
 #include "toolkit/net/DeadPeer.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -29,6 +34,31 @@ TEST(ClassifyPeer, SilentOnlyWhenNothingIsAcknowledgedForAMinuteWhileProbed) {
     info.tcpi_retransmits = static_cast<uint8_t>(c.retransmits);
     EXPECT_EQ(ClassifyPeer(info, c.outstanding), c.reading) << c.name;
   }
+}
+
+// A live loopback peer: idle, nothing waits for it; once it stops reading
+// and its window is full, data waits and it still answers.
+TEST(ReadPeer, ALivePeerThatDoesNotReadIsAnswering) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  socklen_t length = sizeof address;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const int server = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+  ASSERT_GE(server, 0);
+  EXPECT_EQ(ReadPeer(server, false), TPeerReading::NothingOutstanding);
+  const std::string chunk(65536, 'x');
+  while (::send(server, chunk.data(), chunk.size(), MSG_NOSIGNAL) > 0) {
+  }
+  EXPECT_EQ(ReadPeer(server, true), TPeerReading::Answering);
+  ::close(server);
+  ::close(client);
+  ::close(listener);
 }
 
 }  // namespace
