@@ -91,7 +91,7 @@ std::vector<const TPropInfo*> CheckedProps(const TClassInfo& cls, const TJsonVal
 TJsonValue TJsonOps::Features() {
   TJsonValue features = TJsonValue::EmptyArray();
   for (const char* feature :
-       {"create", "set", "get", "destroy", "list", "reset", "quit", "integer", "boolean", "text", "enumeration", "list of texts"})
+       {"create", "set", "get", "destroy", "list", "reset", "quit", "integer", "boolean", "text", "character", "enumeration", "list of texts"})
     features.Push(feature);
   return features;
 }

@@ -12,7 +12,7 @@ using wire::TJsonValue;
 
 namespace {
 
-enum class TJsonKind { Integer, Boolean, Text, Enumeration, List, None };
+enum class TJsonKind { Integer, Boolean, Text, Character, Enumeration, List, None };
 
 TJsonKind KindOf(const TPropInfo& prop) {
   switch (prop.Kind) {
@@ -21,6 +21,7 @@ TJsonKind KindOf(const TPropInfo& prop) {
     case TTypeKind::tkSString:
     case TTypeKind::tkLString:
     case TTypeKind::tkAString: return TJsonKind::Text;
+    case TTypeKind::tkChar: return TJsonKind::Character;
     case TTypeKind::tkEnumeration: return prop.ValueNames().empty() ? TJsonKind::None : TJsonKind::Enumeration;
     default: return HoldsStringList(prop) ? TJsonKind::List : TJsonKind::None;
   }
@@ -31,6 +32,7 @@ const char* Expected(TJsonKind kind) {
     case TJsonKind::Integer: return "an integer";
     case TJsonKind::Boolean: return "true or false";
     case TJsonKind::Text: return "a string";
+    case TJsonKind::Character: return "a string of one character";
     case TJsonKind::Enumeration: return "one of its type's value names";
     case TJsonKind::List: return "an array of strings";
     case TJsonKind::None: break;
@@ -74,6 +76,30 @@ int64_t IntegerOf(const TPropInfo& prop, const TJsonValue& value) {
   return static_cast<int64_t>(number);
 }
 
+// A character property holds one byte, a Latin-1 code (U+0000 to U+00FF).
+// The code of a string of one character (valid UTF-8, as every string read
+// is), or -1 when the string holds no character or more than one.
+int32_t OneCharacter(const std::string& text) {
+  if (text.empty()) return -1;
+  const auto lead = static_cast<unsigned char>(text[0]);
+  const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  if (text.size() != length) return -1;
+  int32_t code = length == 1 ? lead : lead & (0x3F >> (length - 1));
+  for (size_t i = 1; i < length; ++i) code = (code << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
+  return code;
+}
+
+std::string CharacterText(int64_t code) {
+  std::string text;
+  if (code < 0x80) {
+    text += static_cast<char>(code);
+  } else {
+    text += static_cast<char>(0xC0 | (code >> 6));
+    text += static_cast<char>(0x80 | (code & 0x3F));
+  }
+  return text;
+}
+
 }  // namespace
 
 const TPropInfo& FindJsonProperty(const TClassInfo& cls, const std::string& name) {
@@ -105,6 +131,13 @@ void CheckJsonValue(const TPropInfo& prop, const TJsonValue& value) {
     case TJsonKind::Text:
       if (!value.IsString()) WrongType(prop, kind, value);
       return;
+    case TJsonKind::Character: {
+      if (!value.IsString() || OneCharacter(value.AsString()) < 0) WrongType(prop, kind, value);
+      if (OneCharacter(value.AsString()) <= 0xFF) return;
+      EJsonRequestError error(json_code::kOutOfRange, prop.Name + " takes one character from U+0000 to U+00FF");
+      error.Prop = prop.Name;
+      throw error;
+    }
     case TJsonKind::Enumeration: {
       if (!value.IsString()) WrongType(prop, kind, value);
       if (GetEnumValue(prop.TypeName, value.AsString()) >= 0) return;
@@ -134,6 +167,7 @@ void WriteJsonValue(TComponent& target, const TPropInfo& prop, const TJsonValue&
     case TJsonKind::Integer: SetOrdProp(target, prop, IntegerOf(prop, value)); return;
     case TJsonKind::Boolean: SetOrdProp(target, prop, value.AsBoolean() ? 1 : 0); return;
     case TJsonKind::Text: SetStrProp(target, prop, value.AsString()); return;
+    case TJsonKind::Character: SetOrdProp(target, prop, OneCharacter(value.AsString())); return;
     case TJsonKind::Enumeration: SetEnumProp(target, prop, value.AsString()); return;
     case TJsonKind::List: {
       // A list of the step's own, which the property's setter copies.
@@ -151,6 +185,7 @@ TJsonValue ReadJsonValue(TComponent& target, const TPropInfo& prop) {
     case TJsonKind::Integer: return TJsonValue(GetOrdProp(target, prop));
     case TJsonKind::Boolean: return TJsonValue(GetOrdProp(target, prop) != 0);
     case TJsonKind::Text: return TJsonValue(GetStrProp(target, prop));
+    case TJsonKind::Character: return TJsonValue(CharacterText(GetOrdProp(target, prop) & 0xFF));
     case TJsonKind::Enumeration: return TJsonValue(GetEnumProp(target, prop));
     case TJsonKind::List: {
       TJsonValue items = TJsonValue::EmptyArray();

@@ -1,9 +1,10 @@
 #pragma once
 // Property values as JSON: integers as numbers within the property's
 // storage range, booleans as true/false, texts as strings holding any
-// character, enumerations by their type's value names ("emPassword"),
+// character, characters as strings of one character (U+0000 to U+00FF, a
+// Latin-1 byte), enumerations by their type's value names ("emPassword"),
 // string lists (Items, Lines) as arrays of strings. The other kinds are not
-// reached by JSON requests yet and are refused by name.
+// reached by JSON requests yet and are refused by name (Font, Parent).
 #include <string>
 #include <vector>
 

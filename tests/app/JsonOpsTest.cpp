@@ -161,6 +161,24 @@ TEST_F(JsonOpsTest, EnumerationsGoByValueName) {
   EXPECT_EQ(edit->echoMode(), QLineEdit::Normal);
 }
 
+// Characters as strings of one character, a Latin-1 byte.
+TEST_F(JsonOpsTest, CharactersAreStringsOfOneCharacter) {
+  ASSERT_EQ(Do(R"({"op":"create","class":"TEdit","props":{"PasswordChar":"\u00b7"}})"), R"(ok {"name":"Edit1"})");
+  EXPECT_EQ(Do(R"({"op":"get","name":"Edit1","props":["PasswordChar","EchoMode"]})"),
+            "ok {\"PasswordChar\":\"\xC2\xB7\",\"EchoMode\":\"emPassword\"}");
+  EXPECT_EQ(Do(R"({"op":"set","name":"Edit1","props":{"PasswordChar":"\u20ac"}})"),
+            R"(error {"code":"OutOfRange","message":"PasswordChar takes one character from U+0000 to U+00FF","prop":"PasswordChar"})");
+  for (const char* wrong : {R"("")", R"("**")", "42"}) {
+    EXPECT_EQ(Do(std::string(R"({"op":"set","name":"Edit1","props":{"PasswordChar":)") + wrong + "}}"),
+              std::string(R"(error {"code":"WrongType","message":"PasswordChar takes a string of one character, not )") +
+                  (wrong[0] == '"' ? "a string" : "an integer") + R"(","prop":"PasswordChar"})")
+        << wrong;
+  }
+  EXPECT_EQ(Do(R"({"op":"set","name":"Edit1","props":{"PasswordChar":"\u0000"}})"), "ok {}");
+  EXPECT_EQ(Do(R"({"op":"get","name":"Edit1","props":["PasswordChar","EchoMode"]})"),
+            R"(ok {"PasswordChar":"\u0000","EchoMode":"emNormal"})");
+}
+
 TEST_F(JsonOpsTest, AFailedSetNamesThePropertyAndWhatItAppliedBefore) {
   ASSERT_EQ(Do(R"({"op":"create","class":"TButton"})"), R"(ok {"name":"Button1"})");
   ASSERT_EQ(Do(R"({"op":"create","class":"TEdit"})"), R"(ok {"name":"Edit2"})");
