@@ -107,6 +107,8 @@ constexpr std::string_view kScrollStyle[] = {"ssNone",           "ssHorizontal",
 constexpr std::string_view kShowInTaskbar[] = {"stDefault", "stAlways", "stNever"};
 constexpr std::string_view kTextLayout[] = {"tlTop", "tlCenter", "tlBottom"};
 constexpr std::string_view kWindowState[] = {"wsNormal", "wsMinimized", "wsMaximized", "wsFullScreen"};
+// The track bar's, which the worked example of docs/adding-a-control.md declares.
+constexpr std::string_view kTrackBarOrientation[] = {"trHorizontal", "trVertical"};
 
 constexpr TEnumType kEnumTypes[] = {
     {"TAlign", kAlign},
@@ -133,6 +135,7 @@ constexpr TEnumType kEnumTypes[] = {
     {"TShowInTaskbar", kShowInTaskbar},
     {"TTextLayout", kTextLayout},
     {"TWindowState", kWindowState},
+    {"TTrackBarOrientation", kTrackBarOrientation},
 };
 
 }  // namespace
