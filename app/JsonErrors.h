@@ -24,6 +24,7 @@ inline constexpr char kUnknownWidget[] = "UnknownWidget";
 inline constexpr char kDuplicateName[] = "DuplicateName";
 inline constexpr char kInvalidName[] = "InvalidName";
 inline constexpr char kTooManyWidgets[] = "TooManyWidgets";
+inline constexpr char kNotFocusable[] = "NotFocusable";
 inline constexpr char kNotAContainer[] = "NotAContainer";
 inline constexpr char kReplyTooLarge[] = "ReplyTooLarge";
 inline constexpr char kRefused[] = "Refused";

@@ -2,9 +2,11 @@
 #include "app/JsonOps.h"
 
 #include "app/JsonErrors.h"
+#include "app/JsonFocus.h"
 #include "app/JsonValues.h"
 #include "protocol/PropertyAccess.h"
 #include "protocol/wire/NearestNames.h"
+#include "toolkit/controls/Forms.h"
 #include "toolkit/runtime/ClassRegistry.h"
 #include "toolkit/runtime/Exceptions.h"
 #include "util/LogValue.h"
@@ -91,7 +93,7 @@ std::vector<const TPropInfo*> CheckedProps(const TClassInfo& cls, const TJsonVal
 TJsonValue TJsonOps::Features() {
   TJsonValue features = TJsonValue::EmptyArray();
   for (const char* feature :
-       {"create", "set", "get", "destroy", "list", "reset", "quit", "integer", "boolean", "text", "character", "enumeration", "list of texts"})
+       {"create", "set", "get", "destroy", "list", "reset", "quit", "focus", "integer", "boolean", "text", "character", "enumeration", "list of texts"})
     features.Push(feature);
   return features;
 }
@@ -105,7 +107,8 @@ TJsonValue TJsonOps::Run(const TJsonValue& request) {
   if (op == "list") return List();
   if (op == "reset") return Reset();
   if (op == "quit") return TJsonValue::EmptyObject();
-  std::vector<std::string> ops = {"create", "set", "get", "destroy", "list", "reset", "quit"};
+  if (op == "focus") return Focus(request);
+  std::vector<std::string> ops = {"create", "set", "get", "destroy", "list", "reset", "quit", "focus"};
   throw EJsonRequestError(json_code::kUnknownOp, "Unknown op: " + op + wire::DidYouMean(op, ops));
 }
 
@@ -196,7 +199,9 @@ TJsonValue TJsonOps::Get(const TJsonValue& request) {
     const std::string& prop = item.AsString();
     LogMsg(LoggedValue("properties[" + std::to_string(index++) + "]: ", prop));
     if (ok.Find(prop)) continue;  // a name asked twice is answered once
-    TJsonValue value = ReadJsonValue(target, FindJsonProperty(target.ClassType(), prop));
+    const TPropInfo& info = FindJsonProperty(target.ClassType(), prop);
+    auto* window = dynamic_cast<TForm*>(&target);
+    TJsonValue value = window && prop == "ActiveControl" ? ActiveControlName(*window) : ReadJsonValue(target, info);
     std::string written;
     wire::AppendJson(written, value);
     // The reply is bounded as a text reply is, counted as it will be sent.
@@ -215,6 +220,14 @@ TJsonValue TJsonOps::Destroy(const TJsonValue& request) {
   TControl* widget = core_.FindWidget(name);
   if (!widget) throw EJsonRequestError(json_code::kUnknownWidget, "No widget named '" + name + "'");
   core_.DestroyWidget(*widget);
+  return TJsonValue::EmptyObject();
+}
+
+TJsonValue TJsonOps::Focus(const TJsonValue& request) {
+  LogMsg("command: focus");
+  const std::string& name = StringField(request, "name");
+  LogMsg("focus: " + name);
+  FocusWidget(Target(request));
   return TJsonValue::EmptyObject();
 }
 

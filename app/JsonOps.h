@@ -24,6 +24,7 @@ class TJsonOps {
   wire::TJsonValue Set(const wire::TJsonValue& request);
   wire::TJsonValue Get(const wire::TJsonValue& request);
   wire::TJsonValue Destroy(const wire::TJsonValue& request);
+  wire::TJsonValue Focus(const wire::TJsonValue& request);
   wire::TJsonValue List() const;
   wire::TJsonValue Reset();
   // The window ("Form1") or the listed widget that the request's "name" names.

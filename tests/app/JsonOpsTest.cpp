@@ -216,4 +216,55 @@ TEST_F(JsonOpsTest, EffectsAreLoggedAsTheTextInstructionsLogTheirs) {
   }
 }
 
+TEST_F(JsonOpsTest, FocusGoesToTheNamedWidgetAndActiveControlReadsIt) {
+  form_->Widget()->show();
+  const std::string textReading = Run("get Form1 ActiveControl");
+  EXPECT_EQ(Do(R"({"op":"get","name":"Form1","props":["ActiveControl"]})"), R"(ok {"ActiveControl":null})");
+  ASSERT_EQ(Do(R"({"op":"create","class":"TEdit"})"), R"(ok {"name":"Edit1"})");
+  ASSERT_EQ(Do(R"({"op":"create","class":"TComboBox"})"), R"(ok {"name":"ComboBox2"})");
+  EXPECT_EQ(Do(R"({"op":"focus","name":"Edit1"})"), "ok {}");
+  EXPECT_TRUE(Widget("Edit1")->Widget()->hasFocus() || form_->Widget()->focusWidget() == Widget("Edit1")->Widget());
+  EXPECT_EQ(Do(R"({"op":"get","name":"Form1","props":["ActiveControl"]})"), R"(ok {"ActiveControl":"Edit1"})");
+  // The focus on a part of a widget (the combo box's edit field) reads as the widget.
+  EXPECT_EQ(Do(R"({"op":"focus","name":"ComboBox2"})"), "ok {}");
+  EXPECT_EQ(Do(R"({"op":"get","name":"Form1","props":["ActiveControl"]})"), R"(ok {"ActiveControl":"ComboBox2"})");
+  // The text protocol reads ActiveControl as it did before any focus.
+  EXPECT_EQ(Run("get Form1 ActiveControl"), textReading);
+  // A widget destroyed with the focus leaves none.
+  EXPECT_EQ(Do(R"({"op":"destroy","name":"ComboBox2"})"), "ok {}");
+  EXPECT_EQ(Do(R"({"op":"get","name":"Form1","props":["ActiveControl"]})"), R"(ok {"ActiveControl":null})");
+}
+
+TEST_F(JsonOpsTest, WidgetsThatCannotTakeTheFocusAreRefused) {
+  form_->Widget()->show();
+  ASSERT_EQ(Do(R"({"op":"create","class":"TEdit","props":{"Name":"Hidden","Visible":false}})"), R"(ok {"name":"Hidden"})");
+  ASSERT_EQ(Do(R"({"op":"create","class":"TEdit","props":{"Name":"Off","Enabled":false}})"), R"(ok {"name":"Off"})");
+  ASSERT_EQ(Do(R"({"op":"create","class":"TLabel","props":{"Name":"Title"}})"), R"(ok {"name":"Title"})");
+  ASSERT_EQ(Do(R"({"op":"create","class":"TEdit","props":{"Name":"Field"}})"), R"(ok {"name":"Field"})");
+  ASSERT_EQ(Do(R"({"op":"focus","name":"Field"})"), "ok {}");
+  const struct {
+    const char* request;
+    const char* reply;
+  } cases[] = {
+      {R"({"op":"focus","name":"Hidden"})",
+       R"(error {"code":"NotFocusable","message":"Widget 'Hidden' cannot take the focus: it is hidden"})"},
+      {R"({"op":"focus","name":"Off"})",
+       R"(error {"code":"NotFocusable","message":"Widget 'Off' cannot take the focus: it is disabled"})"},
+      {R"({"op":"focus","name":"Title"})",
+       R"(error {"code":"NotFocusable","message":"Widget 'Title' cannot take the focus: it takes no keyboard focus"})"},
+      {R"({"op":"focus","name":"Form1"})",
+       R"(error {"code":"NotFocusable","message":"Widget 'Form1' cannot take the focus: it is the window"})"},
+      {R"({"op":"focus","name":"Nobody"})", R"(error {"code":"UnknownWidget","message":"No widget named 'Nobody'"})"},
+      {R"({"op":"focus"})", R"(error {"code":"MissingField","message":"Missing field: name"})"},
+      {R"({"op":"focsu","name":"Field"})",
+       R"(error {"code":"UnknownOp","message":"Unknown op: focsu; did you mean 'focus'?"})"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Do(c.request), c.reply) << c.request;
+    // A refused focus leaves it where it was.
+    EXPECT_EQ(Do(R"({"op":"get","name":"Form1","props":["ActiveControl"]})"), R"(ok {"ActiveControl":"Field"})")
+        << c.request;
+  }
+}
+
 }  // namespace
