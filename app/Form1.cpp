@@ -61,6 +61,7 @@ void TForm1::FormClick(TControl* sender) {
   LogMsg("Clicked on " + sender->Name());
   const std::string text = ClickNotification(*sender);
   if (endpoint_->Connected()) endpoint_->Send(TSendTarget::CurrentClient(), text);
+  if (jsonLines_) jsonLines_->Notify(*sender, "click");
 }
 
 void TForm1::ServerAccept(TLSocket* socket) {

@@ -17,6 +17,7 @@ struct TJsonLines::TSession : TLSocket::TAttachment {
   TLSocket& Connection;
   std::shared_ptr<TSessions> All;
   wire::TLineBuffer Lines;
+  TJsonWatchList Watches;
 };
 
 struct TJsonLines::TSessions {
@@ -102,7 +103,7 @@ void TJsonLines::Feed(TSession& session, std::string_view bytes) {
   session.Lines.Feed(
       bytes,
       [&](std::string_view line) {
-        const bool goOn = HandleLine(line, replies, quit);
+        const bool goOn = HandleLine(session, line, replies, quit);
         if (replies.size() >= limits_.MaxBatch) Send(connection, replies);
         return goOn && connection.Connected();
       },
@@ -123,7 +124,7 @@ void TJsonLines::Feed(TSession& session, std::string_view bytes) {
   KeepHeldInputBounded();
 }
 
-bool TJsonLines::HandleLine(std::string_view line, std::string& replies, bool& quit) {
+bool TJsonLines::HandleLine(TSession& session, std::string_view line, std::string& replies, bool& quit) {
   LogMsg("Received: " + std::string(line));
   TJsonValue request;
   wire::TJsonParseError parseError;
@@ -138,9 +139,19 @@ bool TJsonLines::HandleLine(std::string_view line, std::string& replies, bool& q
   TJsonValue idValue = id ? *id : TJsonValue();
   try {
     if (!request.IsObject()) throw EJsonRequestError(json_code::kInvalidJson, "A request is a JSON object");
-    TJsonValue ok = ops_.Run(request);
-    AppendLine(replies, ReplyLine(std::move(idValue), "ok", std::move(ok)));
     const TJsonValue* op = request.Find("op");
+    const bool watch = op && op->IsString() && op->AsString() == "watch";
+    const bool unwatch = op && op->IsString() && op->AsString() == "unwatch";
+    runningRequest_ = true;
+    TJsonValue ok;
+    try {
+      ok = watch || unwatch ? Watch(session, request, watch) : ops_.Run(request);
+    } catch (...) {
+      runningRequest_ = false;
+      throw;
+    }
+    runningRequest_ = false;
+    AppendLine(replies, ReplyLine(std::move(idValue), "ok", std::move(ok)));
     if (op && op->IsString() && op->AsString() == "quit") {
       quit = true;
       return false;
@@ -149,6 +160,29 @@ bool TJsonLines::HandleLine(std::string_view line, std::string& replies, bool& q
     AppendLine(replies, ReplyLine(std::move(idValue), "error", ErrorReply(failure)));
   }
   return true;
+}
+
+TJsonValue TJsonLines::Watch(TSession& session, const TJsonValue& request, bool watch) {
+  LogMsg(watch ? "command: watch" : "command: unwatch");
+  auto* widget = dynamic_cast<TControl*>(&ops_.Target(request));
+  LogMsg((watch ? "watch: " : "unwatch: ") + (widget ? widget->Name() : std::string()));
+  const std::vector<std::string> kinds = TJsonWatchList::CheckedKinds(request);
+  if (!widget) return TJsonValue::EmptyObject();
+  if (watch)
+    session.Watches.Watch(*widget, kinds);
+  else
+    session.Watches.Unwatch(*widget, kinds);
+  return TJsonValue::EmptyObject();
+}
+
+void TJsonLines::Notify(const TControl& sender, std::string_view kind, const TJsonValue& extra) {
+  if (runningRequest_) return;
+  std::string line;
+  for (TSession* session : sessions_->Open) {
+    if (!session->Connection.Connected() || !session->Watches.Watches(sender, kind)) continue;
+    if (line.empty()) line = EventLine(kind, sender.Name(), extra);
+    endpoint_.Send(TSendTarget::Connection(session->Connection), line);
+  }
 }
 
 void TJsonLines::Send(TLSocket& connection, std::string& replies) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/JsonOps.h"
+#include "app/JsonWatches.h"
 #include "protocol/Endpoint.h"
 #include "toolkit/net/TcpComponent.h"
 
@@ -44,6 +45,11 @@ class TJsonLines {
   // read, or 0 when the read does not begin with it.
   static size_t OptInLength(std::string_view firstRead);
 
+  // Sends the event line of `kind` for `sender` (with the fields of `extra`)
+  // to every JSON connection that watches the widget for that kind. Nothing
+  // while a JSON request runs: its own changes raise no event.
+  void Notify(const TControl& sender, std::string_view kind, const wire::TJsonValue& extra = {});
+
  private:
   struct TSession;
   struct TSessions;
@@ -51,7 +57,9 @@ class TJsonLines {
   void Feed(TSession& session, std::string_view bytes);
   // One request line: logged, read, run; its reply line appended to `replies`.
   // False when the connection is to take no more (quit).
-  bool HandleLine(std::string_view line, std::string& replies, bool& quit);
+  bool HandleLine(TSession& session, std::string_view line, std::string& replies, bool& quit);
+  // watch and unwatch, on the connection's own watch list.
+  wire::TJsonValue Watch(TSession& session, const wire::TJsonValue& request, bool watch);
   void Send(TLSocket& connection, std::string& replies);
   void KeepHeldInputBounded();
 
@@ -61,4 +69,5 @@ class TJsonLines {
   std::function<void()> quit_;
   TJsonLimits limits_;
   std::shared_ptr<TSessions> sessions_;
+  bool runningRequest_ = false;
 };

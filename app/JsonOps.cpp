@@ -93,7 +93,7 @@ std::vector<const TPropInfo*> CheckedProps(const TClassInfo& cls, const TJsonVal
 TJsonValue TJsonOps::Features() {
   TJsonValue features = TJsonValue::EmptyArray();
   for (const char* feature :
-       {"create", "set", "get", "destroy", "list", "reset", "quit", "focus", "integer", "boolean", "text", "character", "enumeration", "list of texts"})
+       {"create", "set", "get", "destroy", "list", "reset", "quit", "focus", "watch", "unwatch", "click", "integer", "boolean", "text", "character", "enumeration", "list of texts"})
     features.Push(feature);
   return features;
 }
@@ -108,7 +108,7 @@ TJsonValue TJsonOps::Run(const TJsonValue& request) {
   if (op == "reset") return Reset();
   if (op == "quit") return TJsonValue::EmptyObject();
   if (op == "focus") return Focus(request);
-  std::vector<std::string> ops = {"create", "set", "get", "destroy", "list", "reset", "quit", "focus"};
+  std::vector<std::string> ops = {"create", "set", "get", "destroy", "list", "reset", "quit", "focus", "watch", "unwatch"};
   throw EJsonRequestError(json_code::kUnknownOp, "Unknown op: " + op + wire::DidYouMean(op, ops));
 }
 

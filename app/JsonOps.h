@@ -19,6 +19,9 @@ class TJsonOps {
   // Runs the request (an object); returns the "ok" object of the reply.
   wire::TJsonValue Run(const wire::TJsonValue& request);
 
+  // The window ("Form1") or the listed widget that the request's "name" names.
+  TComponent& Target(const wire::TJsonValue& request) const;
+
  private:
   wire::TJsonValue Create(const wire::TJsonValue& request);
   wire::TJsonValue Set(const wire::TJsonValue& request);
@@ -27,9 +30,6 @@ class TJsonOps {
   wire::TJsonValue Focus(const wire::TJsonValue& request);
   wire::TJsonValue List() const;
   wire::TJsonValue Reset();
-  // The window ("Form1") or the listed widget that the request's "name" names.
-  TComponent& Target(const wire::TJsonValue& request) const;
-
   TInterpreter& core_;
 };
 

@@ -143,6 +143,98 @@ TEST_F(JsonLinesTest, TheRepliesToOneReadGoOutInOneSendUpToTheBatchSize) {
   EXPECT_EQ(route_->sends - beforeMany, 10) << "four replies of 29 bytes reach 100";
 }
 
+// A reply's line, for the request ids the watch test sends.
+std::string Ok(int id, const std::string& body = "{}") {
+  return R"({"id":)" + std::to_string(id) + R"(,"ok":)" + body + "}\n";
+}
+
+TEST_F(JsonLinesTest, ClickEventsGoToTheConnectionsThatWatchTheWidget) {
+  Start({});
+  form_->OnClick = [this](TControl* sender) {
+    endpoint_.Send(TSendTarget::CurrentClient(), "click " + sender->Name());
+    lines_->Notify(*sender, "click");
+  };
+  const int a = OptedIn(), b = OptedIn();
+  ASSERT_EQ(Run("create TButton Left=1"), "Button1\r\n");
+  const std::string click = R"({"event":"click","name":"Button1"})" "\n";
+  SendAll(a, R"({"id":1,"op":"watch","name":"Button1","events":["click"]})" "\n");
+  ASSERT_EQ(ReadLines(a, 1), Ok(1));
+  Widget("Button1")->Click();
+  EXPECT_EQ(ReadLines(a, 1), click);
+  SendAll(b, R"({"id":2,"op":"watch","name":"Button1","events":["click","click"]})" "\n");
+  ASSERT_EQ(ReadLines(b, 1), Ok(2));
+  Widget("Button1")->Click();
+  EXPECT_EQ(ReadLines(a, 1), click);
+  EXPECT_EQ(ReadLines(b, 1), click) << "one event however often the kind was asked for";
+  SendAll(a, R"({"id":3,"op":"unwatch","name":"Button1","events":["click"]})" "\n");
+  ASSERT_EQ(ReadLines(a, 1), Ok(3));
+  Widget("Button1")->Click();
+  EXPECT_EQ(ReadLines(b, 1), click);
+  // The window is watched by its name.
+  SendAll(a, R"({"id":4,"op":"watch","name":"Form1","events":["click"]})" "\n");
+  ASSERT_EQ(ReadLines(a, 1), Ok(4));
+  form_->Click();
+  EXPECT_EQ(ReadLines(a, 1), R"({"event":"click","name":"Form1"})" "\n");
+  EXPECT_EQ(endpoint_.Take(), "click Button1click Button1click Button1click Form1") << "the text client's clicks as ever";
+
+  // A check box changed by a JSON request: the text client hears its click
+  // as it always has, the JSON connections hear nothing.
+  SendAll(a, R"({"id":5,"op":"create","class":"TCheckBox","props":{"Name":"Box"}})" "\n"
+             R"({"id":6,"op":"watch","name":"Box","events":["click"]})" "\n"
+             R"({"id":7,"op":"set","name":"Box","props":{"Checked":true}})" "\n"
+             R"({"id":8,"op":"list"})" "\n");
+  EXPECT_EQ(ReadLines(a, 4), Ok(5, R"({"name":"Box"})") + Ok(6) + Ok(7) +
+                                 Ok(8, R"({"widgets":[{"name":"Button1","class":"TButton"},{"name":"Box","class":"TCheckBox"}]})"));
+  EXPECT_EQ(endpoint_.Take(), "click Box");
+  // The same change made by the text client is heard.
+  EXPECT_EQ(Run("set Box Checked=0"), "OK\r\nclick Box");
+  EXPECT_EQ(ReadLines(a, 1), R"({"event":"click","name":"Box"})" "\n");
+
+  // A destroyed widget's watches go with it: a new widget of its name is not watched.
+  SendAll(b, R"({"id":9,"op":"destroy","name":"Button1"})" "\n"
+             R"({"id":10,"op":"create","class":"TButton","props":{"Name":"Button1"}})" "\n");
+  ASSERT_EQ(ReadLines(b, 2), Ok(9) + Ok(10, R"({"name":"Button1"})"));
+  Widget("Button1")->Click();
+  // Nothing came before the replies: b heard no click of the new button, a none at all.
+  SendAll(b, R"({"id":11,"op":"list"})" "\n");
+  SendAll(a, R"({"id":11,"op":"list"})" "\n");
+  const std::string widgets = R"({"widgets":[{"name":"Box","class":"TCheckBox"},{"name":"Button1","class":"TButton"}]})";
+  EXPECT_EQ(ReadLines(b, 1), Ok(11, widgets));
+  EXPECT_EQ(ReadLines(a, 1), Ok(11, widgets));
+}
+
+TEST_F(JsonLinesTest, WatchRequestsAreChecked) {
+  Start({});
+  const int a = OptedIn();
+  ASSERT_EQ(Run("create TButton Left=1"), "Button1\r\n");
+  const struct {
+    const char* request;
+    const char* error;
+  } cases[] = {
+      {R"({"id":0,"op":"watch","name":"Button1","events":["clik"]})",
+       R"({"code":"UnknownValue","message":"There is no event 'clik'; did you mean 'click'?"})"},
+      {R"({"id":0,"op":"unwatch","name":"Button1","events":["exit"]})",
+       R"({"code":"UnknownValue","message":"There is no event 'exit'"})"},
+      {R"({"id":0,"op":"watch","name":"Button1","events":"click"})",
+       R"({"code":"WrongType","message":"Field events must be an array of strings, not a string"})"},
+      {R"({"id":0,"op":"watch","name":"Button1","events":[1]})",
+       R"({"code":"WrongType","message":"Field events must be an array of strings, not an integer"})"},
+      {R"({"id":0,"op":"watch","name":"Button1"})", R"({"code":"MissingField","message":"Missing field: events"})"},
+      {R"({"id":0,"op":"watch","name":"Nobody","events":["click"]})",
+       R"({"code":"UnknownWidget","message":"No widget named 'Nobody'"})"},
+      {R"({"id":0,"op":"wacth","name":"Button1","events":["click"]})",
+       R"({"code":"UnknownOp","message":"Unknown op: wacth; did you mean 'watch'?"})"},
+  };
+  for (const auto& c : cases) {
+    SendAll(a, std::string(c.request) + "\n");
+    EXPECT_EQ(ReadLines(a, 1), std::string(R"({"id":0,"error":)") + c.error + "}\n") << c.request;
+  }
+  // None of them watches: a click is not heard.
+  Widget("Button1")->Click();
+  SendAll(a, R"({"id":1,"op":"list"})" "\n");
+  EXPECT_EQ(ReadLines(a, 1), Ok(1, R"({"widgets":[{"name":"Button1","class":"TButton"}]})"));
+}
+
 // The opt-in is the line alone: LF, CR LF or nothing after the three words.
 TEST(JsonOptInTest, TheFirstReadBeginsWithTheLine) {
   const struct {

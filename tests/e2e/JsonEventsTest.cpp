@@ -1,0 +1,90 @@
+// Focus and events of JSON-lines connections on the real server, with real
+// keys and clicks: typed keys land in the widget a focus request named, and a
+// watched widget's click comes as one event line to the connection watching.
+#include <chrono>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "harness/Exchange.h"
+#include "harness/ServerFixture.h"
+
+namespace e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+class JsonEvents : public ServerTest {
+ protected:
+  void SetUp() override {
+    ServerTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(ConnectFirst(json));
+    const std::string greeting = Request("tobrel protocol json");
+    ASSERT_TRUE(greeting.starts_with(R"({"protocol":"json",)")) << greeting;
+  }
+
+  // Sends a line and returns the next line that comes (empty when none came in time).
+  std::string Request(const std::string& line) {
+    if (!json.Send(line + "\n")) return {};
+    return NextLine();
+  }
+  std::string NextLine() {
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (pending_.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline)
+      pending_ += json.ReadFor(50ms);
+    const size_t end = pending_.find('\n');
+    if (end == std::string::npos) return std::exchange(pending_, {});
+    std::string line = pending_.substr(0, end + 1);
+    pending_.erase(0, end + 1);
+    return line;
+  }
+  // Asks for the edit's text until it reads `expected` (typed keys reach the
+  // server apart from the connection), for a few seconds at most.
+  ::testing::AssertionResult TextBecomes(const std::string& edit, const std::string& expected) {
+    const std::string want = R"({"id":0,"ok":{"Text":")" + expected + "\"}}\n";
+    std::string reply;
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      reply = Request(R"({"id":0,"op":"get","name":")" + edit + R"(","props":["Text"]})");
+      if (reply == want) return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << edit << " reads " << reply;
+  }
+
+  Client json;
+  std::string pending_;
+};
+
+TEST_F(JsonEvents, TypedKeysLandInTheFocusedEdit) {
+  ASSERT_EQ(Request(R"({"id":1,"op":"create","class":"TEdit","props":{"Left":10,"Top":10,"Text":""}})"),
+            R"({"id":1,"ok":{"name":"Edit1"}})" "\n");
+  ASSERT_EQ(Request(R"({"id":2,"op":"create","class":"TEdit","props":{"Left":10,"Top":60,"Text":""}})"),
+            R"({"id":2,"ok":{"name":"Edit2"}})" "\n");
+  for (const char* name : {"Edit2", "Edit1"}) {
+    ASSERT_EQ(Request(R"({"id":3,"op":"focus","name":")" + std::string(name) + "\"}"), R"({"id":3,"ok":{}})" "\n");
+    EXPECT_EQ(Request(R"({"id":4,"op":"get","name":"Form1","props":["ActiveControl"]})"),
+              R"({"id":4,"ok":{"ActiveControl":")" + std::string(name) + "\"}}\n");
+    ASSERT_TRUE(PressKey("a"));
+    ASSERT_TRUE(PressKey("b"));
+    EXPECT_TRUE(TextBecomes(name, "ab"));
+  }
+  EXPECT_TRUE(TextBecomes("Edit2", "ab")) << "the keys typed after the second focus went to Edit1 alone";
+}
+
+TEST_F(JsonEvents, AWatchedButtonsClickIsOneEvent) {
+  ASSERT_EQ(Request(R"({"id":1,"op":"create","class":"TButton","props":{"Left":20,"Top":20,"Width":100,"Height":30}})"),
+            R"({"id":1,"ok":{"name":"Button1"}})" "\n");
+  ASSERT_EQ(Request(R"({"id":2,"op":"watch","name":"Button1","events":["click"]})"), R"({"id":2,"ok":{}})" "\n");
+  ASSERT_TRUE(ClickInForm(70, 35));
+  EXPECT_TRUE(ReceivesExactly(json, R"({"event":"click","name":"Button1"})" "\n"));
+  ASSERT_TRUE(Server().WaitForMessage("Clicked on Button1"));
+  // Unwatched, a click is heard no more.
+  ASSERT_EQ(Request(R"({"id":3,"op":"unwatch","name":"Button1","events":["click"]})"), R"({"id":3,"ok":{}})" "\n");
+  ASSERT_TRUE(ClickInForm(70, 35));
+  ASSERT_TRUE(Server().WaitForMessageCount("Clicked on Button1", 2));
+  EXPECT_EQ(Request(R"({"id":4,"op":"list"})"), R"({"id":4,"ok":{"widgets":[{"name":"Button1","class":"TButton"}]}})" "\n");
+}
+
+}  // namespace
+}  // namespace e2e
