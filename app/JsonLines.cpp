@@ -53,7 +53,9 @@ TJsonLines::TJsonLines(TLTCPComponent& server, TEndpoint& endpoint, TJsonOps& op
       ops_(ops),
       quit_(std::move(quit)),
       limits_(limits),
-      sessions_(std::make_shared<TSessions>()) {}
+      sessions_(std::make_shared<TSessions>()),
+      sink_(std::make_shared<TJsonEventSink>(
+          [this](const TControl& sender, std::string_view kind, const TJsonValue& extra) { Notify(sender, kind, extra); })) {}
 
 TJsonLines::~TJsonLines() = default;
 
@@ -168,10 +170,12 @@ TJsonValue TJsonLines::Watch(TSession& session, const TJsonValue& request, bool 
   LogMsg((watch ? "watch: " : "unwatch: ") + (widget ? widget->Name() : std::string()));
   const std::vector<std::string> kinds = TJsonWatchList::CheckedKinds(request);
   if (!widget) return TJsonValue::EmptyObject();
-  if (watch)
+  if (watch) {
+    ConnectJsonEvents(*widget, sink_);
     session.Watches.Watch(*widget, kinds);
-  else
+  } else {
     session.Watches.Unwatch(*widget, kinds);
+  }
   return TJsonValue::EmptyObject();
 }
 

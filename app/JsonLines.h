@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/JsonEvents.h"
 #include "app/JsonOps.h"
 #include "app/JsonWatches.h"
 #include "protocol/Endpoint.h"
@@ -70,4 +71,6 @@ class TJsonLines {
   TJsonLimits limits_;
   std::shared_ptr<TSessions> sessions_;
   bool runningRequest_ = false;
+  // What the widgets a connection watches call; gone with this object.
+  std::shared_ptr<TJsonEventSink> sink_;
 };

@@ -9,7 +9,7 @@
 using wire::TJsonValue;
 
 const std::vector<std::string>& TJsonWatchList::Kinds() {
-  static const std::vector<std::string> kinds = {"click"};
+  static const std::vector<std::string> kinds = {"click", "change", "dblclick", "return"};
   return kinds;
 }
 

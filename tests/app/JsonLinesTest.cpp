@@ -5,7 +5,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +25,13 @@
 #include "support/Loopback.h"
 
 namespace {
+
+// The widget itself when it is a T, else its first part that is one.
+template <typename T>
+T* PartOf(QWidget* widget) {
+  if (auto* self = qobject_cast<T*>(widget)) return self;
+  return widget->findChild<T*>();
+}
 
 // The reply to a line that holds a string, not a request.
 const std::string kNoRequest =
@@ -233,6 +249,62 @@ TEST_F(JsonLinesTest, WatchRequestsAreChecked) {
   Widget("Button1")->Click();
   SendAll(a, R"({"id":1,"op":"list"})" "\n");
   EXPECT_EQ(ReadLines(a, 1), Ok(1, R"({"widgets":[{"name":"Button1","class":"TButton"}]})"));
+}
+
+// What the user does to a widget, straight on its Qt parts, and the change
+// event it raises.
+struct ChangeCase {
+  const char* create;  // the props of a JSON create, its class first
+  std::function<void(QWidget*)> user;
+  const char* event;
+};
+
+TEST_F(JsonLinesTest, ChangesByTheUserAndByTextClientsAreEventsWithTheirValue) {
+  Start({});
+  const int a = OptedIn();
+  const ChangeCase cases[] = {
+      {R"("TEdit","props":{"Name":"W","Text":""})", [](QWidget* w) { PartOf<QLineEdit>(w)->setText("ty\"ped"); },
+       R"({"event":"change","name":"W","prop":"Text","value":"ty\"ped"})"},
+      {R"("TMemo","props":{"Name":"W","Lines":[]})", [](QWidget* w) { PartOf<QPlainTextEdit>(w)->setPlainText("a\nb"); },
+       R"({"event":"change","name":"W","prop":"Lines","value":["a","b"]})"},
+      {R"("TListBox","props":{"Name":"W","Items":["one","two"]})", [](QWidget* w) { PartOf<QListWidget>(w)->setCurrentRow(1); },
+       R"({"event":"change","name":"W","prop":"ItemIndex","value":1})"},
+      {R"("TComboBox","props":{"Name":"W","Items":["one","two"],"Style":"csDropDownList"})",
+       [](QWidget* w) { PartOf<QComboBox>(w)->setCurrentIndex(1); },
+       R"({"event":"change","name":"W","prop":"Text","value":"two"})"},
+      {R"("TCheckBox","props":{"Name":"W"})", [](QWidget* w) { PartOf<QCheckBox>(w)->setChecked(true); },
+       R"({"event":"change","name":"W","prop":"State","value":"cbChecked"})"},
+      {R"("TScrollBar","props":{"Name":"W"})", [](QWidget* w) { PartOf<QScrollBar>(w)->setValue(30); },
+       R"({"event":"change","name":"W","prop":"Position","value":30})"},
+  };
+  for (const ChangeCase& c : cases) {
+    SCOPED_TRACE(c.create);
+    SendAll(a, std::string(R"({"id":1,"op":"create","class":)") + c.create + "}\n" +
+                   R"({"id":2,"op":"watch","name":"W","events":["change"]})" "\n");
+    ASSERT_EQ(ReadLines(a, 2), Ok(1, R"({"name":"W"})") + Ok(2));
+    c.user(Widget("W")->Widget());
+    EXPECT_EQ(ReadLines(a, 1), std::string(c.event) + "\n");
+    SendAll(a, R"({"id":3,"op":"destroy","name":"W"})" "\n");
+    ASSERT_EQ(ReadLines(a, 1), Ok(3));
+  }
+  endpoint_.Take();
+
+  // An edit: a JSON request's change raises nothing, a text client's one event.
+  SendAll(a, R"({"id":1,"op":"create","class":"TEdit","props":{"Name":"E","Text":""}})" "\n"
+             R"({"id":2,"op":"watch","name":"E","events":["change","return","dblclick"]})" "\n"
+             R"({"id":3,"op":"set","name":"E","props":{"Text":"by json"}})" "\n");
+  ASSERT_EQ(ReadLines(a, 3), Ok(1, R"({"name":"E"})") + Ok(2) + Ok(3));
+  EXPECT_EQ(Run("set E Text=typed"), "OK\r\n");
+  EXPECT_EQ(ReadLines(a, 1), R"({"event":"change","name":"E","prop":"Text","value":"typed"})" "\n");
+  // Return in it, and a double click on it.
+  emit PartOf<QLineEdit>(Widget("E")->Widget())->returnPressed();
+  EXPECT_EQ(ReadLines(a, 1), R"({"event":"return","name":"E"})" "\n");
+  QMouseEvent doubleClick(QEvent::MouseButtonDblClick, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+  QCoreApplication::sendEvent(PartOf<QLineEdit>(Widget("E")->Widget()), &doubleClick);
+  EXPECT_EQ(ReadLines(a, 1), R"({"event":"dblclick","name":"E"})" "\n");
+  SendAll(a, R"({"id":4,"op":"list"})" "\n");
+  EXPECT_EQ(ReadLines(a, 1), Ok(4, R"({"widgets":[{"name":"E","class":"TEdit"}]})")) << "nothing more came";
 }
 
 // The opt-in is the line alone: LF, CR LF or nothing after the three words.

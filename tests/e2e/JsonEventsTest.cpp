@@ -86,5 +86,18 @@ TEST_F(JsonEvents, AWatchedButtonsClickIsOneEvent) {
   EXPECT_EQ(Request(R"({"id":4,"op":"list"})"), R"({"id":4,"ok":{"widgets":[{"name":"Button1","class":"TButton"}]}})" "\n");
 }
 
+TEST_F(JsonEvents, TypingInAWatchedEditIsAChangeEventPerKeyAndReturnIsOne) {
+  ASSERT_EQ(Request(R"({"id":1,"op":"create","class":"TEdit","props":{"Left":10,"Top":10,"Text":""}})"),
+            R"({"id":1,"ok":{"name":"Edit1"}})" "\n");
+  ASSERT_EQ(Request(R"({"id":2,"op":"watch","name":"Edit1","events":["change","return"]})"), R"({"id":2,"ok":{}})" "\n");
+  ASSERT_EQ(Request(R"({"id":3,"op":"focus","name":"Edit1"})"), R"({"id":3,"ok":{}})" "\n");
+  ASSERT_TRUE(PressKey("a"));
+  ASSERT_TRUE(PressKey("quotedbl"));
+  ASSERT_TRUE(PressKey("Return"));
+  EXPECT_TRUE(ReceivesExactly(json, R"({"event":"change","name":"Edit1","prop":"Text","value":"a"})" "\n"
+                                    R"({"event":"change","name":"Edit1","prop":"Text","value":"a\""})" "\n"
+                                    R"({"event":"return","name":"Edit1"})" "\n"));
+}
+
 }  // namespace
 }  // namespace e2e

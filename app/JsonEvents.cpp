@@ -1,0 +1,94 @@
+// The Qt signals behind the JSON events of a widget (see JsonEvents.h).
+#include "app/JsonEvents.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollBar>
+#include <string>
+
+#include "app/JsonValues.h"
+#include "toolkit/controls/StdCtrls.h"
+
+using wire::TJsonValue;
+
+namespace {
+
+constexpr char kConnected[] = "tobrelJsonEvents";
+
+// Raises the event of `kind` for the widget that `widget` belongs to, while
+// both the widget and the sink live.
+struct TRaise {
+  QPointer<QWidget> Widget;
+  std::weak_ptr<TJsonEventSink> Sink;
+
+  void operator()(std::string_view kind, const char* prop = nullptr) const {
+    const std::shared_ptr<TJsonEventSink> sink = Sink.lock();
+    TControl* control = Widget ? TControl::ControlOf(Widget.data()) : nullptr;
+    if (!sink || !control) return;
+    TJsonValue extra;
+    if (prop) {
+      extra.Add("prop", prop).Add("value", ReadJsonValue(*control, FindJsonProperty(control->ClassType(), prop)));
+    }
+    (*sink)(*control, kind, extra);
+  }
+};
+
+// Double clicks on the widget or any part of it (a list's viewport, a combo
+// box's edit field).
+class TDoubleClickFilter : public QObject {
+ public:
+  TDoubleClickFilter(QObject* parent, TRaise raise) : QObject(parent), raise_(std::move(raise)) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonDblClick) raise_("dblclick");
+    return false;
+  }
+
+ private:
+  TRaise raise_;
+};
+
+// The widget itself when it is a T, else its first part that is one.
+template <typename T>
+T* PartOf(QWidget* widget) {
+  if (auto* self = qobject_cast<T*>(widget)) return self;
+  return widget->findChild<T*>();
+}
+
+}  // namespace
+
+void ConnectJsonEvents(TControl& control, const std::shared_ptr<TJsonEventSink>& sink) {
+  QWidget* widget = control.Widget();
+  if (!widget || widget->property(kConnected).toBool()) return;
+  widget->setProperty(kConnected, true);
+  const TRaise raise{widget, sink};
+  auto* filter = new TDoubleClickFilter(widget, raise);
+  widget->installEventFilter(filter);
+  for (QWidget* part : widget->findChildren<QWidget*>()) part->installEventFilter(filter);
+
+  if (dynamic_cast<TEdit*>(&control)) {
+    if (auto* edit = PartOf<QLineEdit>(widget)) {
+      QObject::connect(edit, &QLineEdit::textChanged, widget, [raise] { raise("change", "Text"); });
+      QObject::connect(edit, &QLineEdit::returnPressed, widget, [raise] { raise("return"); });
+    }
+  } else if (dynamic_cast<TMemo*>(&control)) {
+    if (auto* memo = PartOf<QPlainTextEdit>(widget))
+      QObject::connect(memo, &QPlainTextEdit::textChanged, widget, [raise] { raise("change", "Lines"); });
+  } else if (dynamic_cast<TListBox*>(&control)) {
+    if (auto* list = PartOf<QListWidget>(widget))
+      QObject::connect(list, &QListWidget::currentRowChanged, widget, [raise] { raise("change", "ItemIndex"); });
+  } else if (dynamic_cast<TComboBox*>(&control)) {
+    if (auto* combo = PartOf<QComboBox>(widget))
+      QObject::connect(combo, &QComboBox::currentTextChanged, widget, [raise] { raise("change", "Text"); });
+  } else if (dynamic_cast<TCheckBox*>(&control)) {
+    if (auto* box = PartOf<QCheckBox>(widget))
+      QObject::connect(box, &QCheckBox::stateChanged, widget, [raise] { raise("change", "State"); });
+  } else if (dynamic_cast<TScrollBar*>(&control)) {
+    if (auto* bar = PartOf<QScrollBar>(widget))
+      QObject::connect(bar, &QScrollBar::valueChanged, widget, [raise] { raise("change", "Position"); });
+  }
+}
