@@ -44,6 +44,7 @@ void TForm1::FormActivate(TForm*) {
 
 void TForm1::FormClose(TForm*, int&) {
   if (endpoint_->Connected()) endpoint_->Send(TSendTarget::CurrentClient(), wire::kExit);
+  if (jsonLines_) jsonLines_->NotifyExit(Name());
   Server->Disconnect(true);
   LogMsg("Server deactivated");
   ControlList->Clear();

@@ -189,6 +189,13 @@ void TJsonLines::Notify(const TControl& sender, std::string_view kind, const TJs
   }
 }
 
+void TJsonLines::NotifyExit(const std::string& windowName) {
+  const std::string line = EventLine("exit", windowName, TJsonValue());
+  for (TSession* session : sessions_->Open) {
+    if (session->Connection.Connected()) endpoint_.Send(TSendTarget::Connection(session->Connection), line);
+  }
+}
+
 void TJsonLines::Send(TLSocket& connection, std::string& replies) {
   if (replies.empty()) return;
   endpoint_.Send(TSendTarget::Connection(connection), replies);

@@ -50,6 +50,9 @@ class TJsonLines {
   // to every JSON connection that watches the widget for that kind. Nothing
   // while a JSON request runs: its own changes raise no event.
   void Notify(const TControl& sender, std::string_view kind, const wire::TJsonValue& extra = {});
+  // Sends {"event":"exit","name":"Form1"} to every JSON connection: the
+  // window closes, and the connections close after it.
+  void NotifyExit(const std::string& windowName);
 
  private:
   struct TSession;

@@ -99,5 +99,17 @@ TEST_F(JsonEvents, TypingInAWatchedEditIsAChangeEventPerKeyAndReturnIsOne) {
                                     R"({"event":"return","name":"Edit1"})" "\n"));
 }
 
+// A text client's quit closes the window: the JSON connection hears exit, then the close.
+TEST_F(JsonEvents, ExitReachesAJsonConnectionBeforeItCloses) {
+  Client text;
+  ASSERT_TRUE(text.Connect());
+  ASSERT_TRUE(text.ExpectBytes(kGreeting));
+  ASSERT_TRUE(text.Send("quit"));
+  EXPECT_TRUE(text.ExpectBytes("Tobrel Exiting\r\nexit"));
+  EXPECT_EQ(NextLine(), R"({"event":"exit","name":"Form1"})" "\n");
+  EXPECT_TRUE(json.ExpectClosed(5s));
+  EXPECT_TRUE(Server().WaitForExit().has_value());
+}
+
 }  // namespace
 }  // namespace e2e

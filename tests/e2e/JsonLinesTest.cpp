@@ -148,6 +148,7 @@ TEST_F(JsonLines, QuitAnswersThenTheWindowCloses) {
   OptInBeside(text, json);
   ASSERT_TRUE(json.Send(R"({"id":"bye","op":"quit"})" "\n" R"({"id":"never","op":"list"})" "\n"));
   EXPECT_TRUE(json.ExpectBytes(R"({"id":"bye","ok":{}})" "\n"));
+  EXPECT_TRUE(json.ExpectBytes(R"({"event":"exit","name":"Form1"})" "\n"));
   EXPECT_TRUE(json.ExpectClosed(5s));
   EXPECT_TRUE(text.ExpectBytes("exit"));
   EXPECT_TRUE(text.ExpectClosed(5s));
@@ -219,6 +220,7 @@ TEST_F(JsonLines, InvalidJsonAndATooLongLineGetErrorsAndTheConnectionGoesOn) {
       R"({"id":null,"error":{"code":"LineTooLong","message":"Line longer than 1048576 bytes"}})" "\n", 10s));
   ASSERT_TRUE(json.Send(piece + "\n" R"({"id":"after","op":"quit"})" "\n"));
   EXPECT_TRUE(json.ExpectBytes(R"({"id":"after","ok":{}})" "\n"));
+  EXPECT_TRUE(json.ExpectBytes(R"({"event":"exit","name":"Form1"})" "\n"));
   EXPECT_TRUE(json.ExpectClosed(5s));
   EXPECT_TRUE(Server().WaitForExit().has_value());
 }
