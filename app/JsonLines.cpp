@@ -18,6 +18,7 @@ struct TJsonLines::TSession : TLSocket::TAttachment {
   std::shared_ptr<TSessions> All;
   wire::TLineBuffer Lines;
   TJsonWatchList Watches;
+  TJsonDialogList Dialogs;
 };
 
 struct TJsonLines::TSessions {
@@ -55,9 +56,13 @@ TJsonLines::TJsonLines(TLTCPComponent& server, TEndpoint& endpoint, TJsonOps& op
       limits_(limits),
       sessions_(std::make_shared<TSessions>()),
       sink_(std::make_shared<TJsonEventSink>(
-          [this](const TControl& sender, std::string_view kind, const TJsonValue& extra) { Notify(sender, kind, extra); })) {}
+          [this](const TControl& sender, std::string_view kind, const TJsonValue& extra) { Notify(sender, kind, extra); })),
+      dialogs_(ops.MainWindow()) {}
 
-TJsonLines::~TJsonLines() = default;
+TJsonLines::~TJsonLines() {
+  // The dialogs' answers would go through this object.
+  for (TSession* session : sessions_->Open) session->Dialogs.CloseAll();
+}
 
 std::string TJsonLines::GreetingLine() {
   TJsonValue greeting;
@@ -144,10 +149,11 @@ bool TJsonLines::HandleLine(TSession& session, std::string_view line, std::strin
     const TJsonValue* op = request.Find("op");
     const bool watch = op && op->IsString() && op->AsString() == "watch";
     const bool unwatch = op && op->IsString() && op->AsString() == "unwatch";
+    const bool dialog = op && op->IsString() && op->AsString() == "dialog";
     runningRequest_ = true;
     TJsonValue ok;
     try {
-      ok = watch || unwatch ? Watch(session, request, watch) : ops_.Run(request);
+      ok = watch || unwatch ? Watch(session, request, watch) : dialog ? OpenDialog(session, request) : ops_.Run(request);
     } catch (...) {
       runningRequest_ = false;
       throw;
@@ -179,6 +185,13 @@ TJsonValue TJsonLines::Watch(TSession& session, const TJsonValue& request, bool 
   return TJsonValue::EmptyObject();
 }
 
+TJsonValue TJsonLines::OpenDialog(TSession& session, const TJsonValue& request) {
+  TLSocket& connection = session.Connection;
+  return dialogs_.Open(request, session.Dialogs, [this, &connection](const std::string& line) {
+    if (connection.Connected()) endpoint_.Send(TSendTarget::Connection(connection), line);
+  });
+}
+
 void TJsonLines::Notify(const TControl& sender, std::string_view kind, const TJsonValue& extra) {
   if (runningRequest_) return;
   std::string line;
@@ -190,6 +203,7 @@ void TJsonLines::Notify(const TControl& sender, std::string_view kind, const TJs
 }
 
 void TJsonLines::NotifyExit(const std::string& windowName) {
+  for (TSession* session : sessions_->Open) session->Dialogs.CloseAll();
   const std::string line = EventLine("exit", windowName, TJsonValue());
   for (TSession* session : sessions_->Open) {
     if (session->Connection.Connected()) endpoint_.Send(TSendTarget::Connection(session->Connection), line);

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/JsonDialogs.h"
 #include "app/JsonEvents.h"
 #include "app/JsonOps.h"
 #include "app/JsonWatches.h"
@@ -50,8 +51,9 @@ class TJsonLines {
   // to every JSON connection that watches the widget for that kind. Nothing
   // while a JSON request runs: its own changes raise no event.
   void Notify(const TControl& sender, std::string_view kind, const wire::TJsonValue& extra = {});
-  // Sends {"event":"exit","name":"Form1"} to every JSON connection: the
-  // window closes, and the connections close after it.
+  // Closes every open dialog unanswered and sends {"event":"exit","name":"Form1"}
+  // to every JSON connection: the window closes, and the connections close
+  // after it.
   void NotifyExit(const std::string& windowName);
 
  private:
@@ -64,6 +66,8 @@ class TJsonLines {
   bool HandleLine(TSession& session, std::string_view line, std::string& replies, bool& quit);
   // watch and unwatch, on the connection's own watch list.
   wire::TJsonValue Watch(TSession& session, const wire::TJsonValue& request, bool watch);
+  // dialog: opened for the connection, which gets the answer.
+  wire::TJsonValue OpenDialog(TSession& session, const wire::TJsonValue& request);
   void Send(TLSocket& connection, std::string& replies);
   void KeepHeldInputBounded();
 
@@ -76,4 +80,5 @@ class TJsonLines {
   bool runningRequest_ = false;
   // What the widgets a connection watches call; gone with this object.
   std::shared_ptr<TJsonEventSink> sink_;
+  TJsonDialogs dialogs_;
 };

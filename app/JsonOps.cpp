@@ -2,6 +2,7 @@
 #include "app/JsonOps.h"
 
 #include "app/JsonErrors.h"
+#include "app/JsonFields.h"
 #include "app/JsonFocus.h"
 #include "app/JsonValues.h"
 #include "protocol/PropertyAccess.h"
@@ -16,23 +17,6 @@
 using wire::TJsonValue;
 
 namespace {
-
-const TJsonValue& Field(const TJsonValue& request, const char* name) {
-  const TJsonValue* value = request.Find(name);
-  if (!value) throw EJsonRequestError(json_code::kMissingField, std::string("Missing field: ") + name);
-  return *value;
-}
-
-[[noreturn]] void FieldOfWrongType(const char* name, const char* expected, const TJsonValue& value) {
-  throw EJsonRequestError(json_code::kWrongType, std::string("Field ") + name + " must be " + expected + ", not " +
-                                                     wire::JsonKindName(value.Kind()));
-}
-
-const std::string& StringField(const TJsonValue& request, const char* name) {
-  const TJsonValue& value = Field(request, name);
-  if (!value.IsString()) FieldOfWrongType(name, "a string", value);
-  return value.AsString();
-}
 
 // The "props" object of create and set; an absent one is empty.
 const TJsonValue::TObject& PropsObject(const TJsonValue& request) {
@@ -93,7 +77,7 @@ std::vector<const TPropInfo*> CheckedProps(const TClassInfo& cls, const TJsonVal
 TJsonValue TJsonOps::Features() {
   TJsonValue features = TJsonValue::EmptyArray();
   for (const char* feature :
-       {"create", "set", "get", "destroy", "list", "reset", "quit", "focus", "watch", "unwatch", "click", "change", "dblclick", "return", "integer", "boolean", "text", "character", "enumeration", "list of texts"})
+       {"create", "set", "get", "destroy", "list", "reset", "quit", "focus", "watch", "unwatch", "dialog", "click", "change", "dblclick", "return", "integer", "boolean", "text", "character", "enumeration", "list of texts"})
     features.Push(feature);
   return features;
 }
@@ -108,7 +92,7 @@ TJsonValue TJsonOps::Run(const TJsonValue& request) {
   if (op == "reset") return Reset();
   if (op == "quit") return TJsonValue::EmptyObject();
   if (op == "focus") return Focus(request);
-  std::vector<std::string> ops = {"create", "set", "get", "destroy", "list", "reset", "quit", "focus", "watch", "unwatch"};
+  std::vector<std::string> ops = {"create", "set", "get", "destroy", "list", "reset", "quit", "focus", "watch", "unwatch", "dialog"};
   throw EJsonRequestError(json_code::kUnknownOp, "Unknown op: " + op + wire::DidYouMean(op, ops));
 }
 

@@ -21,6 +21,8 @@ class TJsonOps {
 
   // The window ("Form1") or the listed widget that the request's "name" names.
   TComponent& Target(const wire::TJsonValue& request) const;
+  // The main window, which dialogs are modal to.
+  TForm& MainWindow() const { return core_.MainWindow(); }
 
  private:
   wire::TJsonValue Create(const wire::TJsonValue& request);

@@ -1,0 +1,63 @@
+#pragma once
+// Dialogs for JSON requests: the dialog op opens one of Qt's own widget
+// dialogs (a message, a yes/no question, a text input, a chooser of files to
+// open, of a file to save, of a directory, of a colour), window-modal to the
+// main window and shown with open(), never exec(), so the event loop and
+// every client go on being served while it is open; several may be open at
+// once. The request is answered at once with {"dialog":N}, N counting the
+// dialogs of the server's run from 1; the user's answer comes later, once, as
+// the event line {"event":"dialog","name":"Form1","dialog":N,"answer":...}
+// to the connection that opened it. A dialog closed by its connection's
+// going, or by the window's closing, is answered to nobody.
+#include <QDialog>
+#include <QPointer>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "protocol/wire/Json.h"
+#include "toolkit/controls/Forms.h"
+
+// The dialogs one connection has open; those still open when the list goes
+// (with its connection) close unanswered.
+class TJsonDialogList {
+ public:
+  TJsonDialogList() = default;
+  TJsonDialogList(const TJsonDialogList&) = delete;
+  TJsonDialogList& operator=(const TJsonDialogList&) = delete;
+  ~TJsonDialogList() { CloseAll(); }
+
+  void Add(int number, QDialog& dialog);
+  // Takes an answered dialog out of the list, which then no longer closes it.
+  void Remove(int number);
+  // Closes every dialog still open, unanswered, with a log line each.
+  void CloseAll();
+  // The dialogs still open, in the order they were opened.
+  std::vector<QDialog*> Open() const;
+
+ private:
+  struct TEntry {
+    int Number;
+    QPointer<QDialog> Dialog;
+  };
+  std::vector<TEntry> open_;
+};
+
+class TJsonDialogs {
+ public:
+  // `window` is the main window the dialogs are modal to.
+  explicit TJsonDialogs(TForm& window) : window_(window) {}
+
+  // The kinds of dialog, in the order the docs list them.
+  static const std::vector<std::string>& Kinds();
+
+  // Runs a dialog request: checks its fields (nothing opens when one is
+  // wrong), opens the dialog into `list` and returns {"dialog":N}. When the
+  // user answers, `answer` gets the event line, once.
+  wire::TJsonValue Open(const wire::TJsonValue& request, TJsonDialogList& list,
+                        std::function<void(const std::string& line)> answer);
+
+ private:
+  TForm& window_;
+  int opened_ = 0;
+};
