@@ -1,0 +1,189 @@
+// Dialogs of a JSON-lines connection on the real server, answered by real
+// keys: each kind opens a window of its own that has the keyboard focus, so
+// that typing answers it, and the answer comes as one dialog event line;
+// while a dialog is open, other connections are served.
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "harness/Exchange.h"
+#include "harness/ScratchDir.h"
+#include "harness/ServerFixture.h"
+#include "harness/Subprocess.h"
+#include "harness/XDisplay.h"
+
+namespace e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Generous, for a loaded machine: each is a wait for something that comes.
+constexpr auto kDialogWait = 20s;
+
+class JsonDialog : public ServerTest {
+ protected:
+  void SetUp() override {
+    ServerTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(ConnectFirst(json));
+    const std::string greeting = Request("tobrel protocol json");
+    ASSERT_TRUE(greeting.starts_with(R"({"protocol":"json",)")) << greeting;
+  }
+
+  // Sends a line and returns the next line that comes (empty when none came in time).
+  std::string Request(const std::string& line) {
+    if (!json.Send(line + "\n")) return {};
+    return NextLine();
+  }
+  std::string NextLine() {
+    const auto deadline = std::chrono::steady_clock::now() + kDialogWait;
+    while (pending_.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline)
+      pending_ += json.ReadFor(50ms);
+    const size_t end = pending_.find('\n');
+    if (end == std::string::npos) return std::exchange(pending_, {});
+    std::string line = pending_.substr(0, end + 1);
+    pending_.erase(0, end + 1);
+    return line;
+  }
+
+  // Opens a dialog (the request's fields after the op) whose window bears
+  // `title`; waits until its window is shown and has the keyboard focus, so
+  // that keys typed now go to it.
+  ::testing::AssertionResult Open(const std::string& fields, const std::string& title) {
+    const std::string reply = Request(R"({"id":"d","op":"dialog",)" + fields + "}");
+    const std::string opened = R"({"id":"d","ok":{"dialog":)" + std::to_string(++opened_) + "}}\n";
+    if (reply != opened) return ::testing::AssertionFailure() << "the reply was " << reply;
+    const std::optional<std::string> window = FindWindow("^" + title + "$", kDialogWait);
+    if (!window) return ::testing::AssertionFailure() << "no window named " << title << " appeared";
+    window_ = *window;
+    const auto deadline = std::chrono::steady_clock::now() + kDialogWait;
+    for (;;) {
+      const CommandResult focus = RunCommand({"xdotool", "getwindowfocus"}, 5s);
+      if (focus.exitCode == 0 && focus.output == window_ + "\n") return ::testing::AssertionSuccess();
+      if (std::chrono::steady_clock::now() >= deadline)
+        return ::testing::AssertionFailure() << "the dialog " << title << " did not get the keyboard focus";
+      std::this_thread::sleep_for(50ms);
+    }
+  }
+  // The answer event of the dialog opened last, and its window gone.
+  ::testing::AssertionResult Answered(const std::string& answer, const std::string& title) {
+    const std::string event =
+        R"({"event":"dialog","name":"Form1","dialog":)" + std::to_string(opened_) + R"(,"answer":)" + answer + "}\n";
+    if (const std::string line = NextLine(); line != event) return ::testing::AssertionFailure() << "came: " << line;
+    if (!NoWindowWithin("^" + title + "$", kDialogWait)) return ::testing::AssertionFailure() << title << " stays";
+    // Nothing more: the next line is the reply to this.
+    const std::string reply = Request(R"({"id":"n","op":"list"})");
+    if (reply != R"({"id":"n","ok":{"widgets":[]}})" "\n") return ::testing::AssertionFailure() << "then came: " << reply;
+    return ::testing::AssertionSuccess();
+  }
+  static ::testing::AssertionResult Type(const std::string& text) {
+    const CommandResult r = RunCommand({"xdotool", "type", "--delay", "30", text}, 30s);
+    if (r.exitCode == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "xdotool type " << text << " failed";
+  }
+
+  Client json;
+  std::string pending_;
+  std::string window_;
+  int opened_ = 0;
+};
+
+TEST_F(JsonDialog, AMessageIsAnsweredByReturnAndOthersAreServedMeanwhile) {
+  ASSERT_TRUE(Open(R"("kind":"message","title":"Note","text":"Saved.")", "Note"));
+  // Another connection is served while the dialog is open, and so is this one.
+  Client other;
+  ASSERT_TRUE(other.Connect());
+  ASSERT_TRUE(other.Send("tobrel protocol json\n"));
+  ASSERT_TRUE(other.ExpectBytes(kGreeting, 5s));  // the current client, as the first one left the text protocol
+  ASSERT_TRUE(other.ExpectBytes(R"({"protocol":"json",)", 5s));
+  ASSERT_TRUE(other.Send(R"({"id":7,"op":"get","name":"Form1","props":["Caption"]})" "\n"));
+  const std::string rest = other.ReadFor(2s);
+  EXPECT_NE(rest.find(R"({"id":7,"ok":{"Caption":"Form1"}})" "\n"), std::string::npos) << rest;
+  EXPECT_EQ(Request(R"({"id":8,"op":"list"})"), R"({"id":8,"ok":{"widgets":[]}})" "\n");
+  ASSERT_TRUE(PressKey("Return"));
+  EXPECT_TRUE(Answered(R"("ok")", "Note"));
+  EXPECT_EQ(other.ReadFor(300ms).find("dialog"), std::string::npos) << "the answer goes to the opener alone";
+  EXPECT_TRUE(Server().WaitForMessage(R"(dialog 1 answered: "ok")"));
+}
+
+TEST_F(JsonDialog, AQuestionIsYesByReturnAndNullByEscape) {
+  ASSERT_TRUE(Open(R"("kind":"question","title":"Sure?","text":"Delete it?")", "Sure\\?"));
+  ASSERT_TRUE(PressKey("Return"));
+  EXPECT_TRUE(Answered(R"("yes")", "Sure\\?"));
+  ASSERT_TRUE(Open(R"("kind":"question","title":"Sure?","text":"Delete it?")", "Sure\\?"));
+  ASSERT_TRUE(PressKey("Escape"));
+  EXPECT_TRUE(Answered("null", "Sure\\?"));
+}
+
+TEST_F(JsonDialog, AnInputTakesTheTypedText) {
+  ASSERT_TRUE(Open(R"("kind":"input","title":"Ask","text":"Your name:")", "Ask"));
+  ASSERT_TRUE(Type("Bob"));
+  ASSERT_TRUE(PressKey("Return"));
+  EXPECT_TRUE(Answered(R"("Bob")", "Ask"));
+  EXPECT_TRUE(Server().WaitForMessage(R"(dialog 1 answered: "Bob")"));
+}
+
+TEST_F(JsonDialog, FileDialogsTakeTypedPaths) {
+  ScratchDir scratch;
+  ASSERT_FALSE(scratch.Path().empty());
+  std::filesystem::create_directory(scratch / "sub");
+  std::ofstream(scratch / "notes.txt") << "x";
+  const std::string dir = scratch.Path().string();
+  const std::string inDir = R"("directory":")" + dir + R"(")";
+
+  ASSERT_TRUE(Open(R"("kind":"open","title":"Pick",)" + inDir, "Pick"));
+  ASSERT_TRUE(Type(dir + "/notes.txt"));
+  ASSERT_TRUE(PressKey("Return"));
+  EXPECT_TRUE(Answered(R"([")" + dir + R"(/notes.txt"])", "Pick"));
+
+  ASSERT_TRUE(Open(R"("kind":"save","title":"Keep",)" + inDir, "Keep"));
+  ASSERT_TRUE(Type("fresh.txt"));
+  ASSERT_TRUE(PressKey("Return"));
+  EXPECT_TRUE(Answered(R"(")" + dir + R"(/fresh.txt")", "Keep"));
+
+  ASSERT_TRUE(Open(R"("kind":"directory","title":"Where",)" + inDir, "Where"));
+  ASSERT_TRUE(Type(dir + "/sub"));
+  ASSERT_TRUE(PressKey("Return"));
+  EXPECT_TRUE(Answered(R"(")" + dir + R"(/sub")", "Where"));
+}
+
+TEST_F(JsonDialog, AColourDialogAcceptsItsInitialColourByReturn) {
+  ASSERT_TRUE(Open(R"("kind":"color","title":"Paint","color":"#12ab34")", "Paint"));
+  ASSERT_TRUE(PressKey("Return"));
+  EXPECT_TRUE(Answered(R"("#12ab34")", "Paint"));
+}
+
+// A dialog goes, unanswered, with the connection that opened it; the others
+// go when the window closes, and the server exits as ever.
+TEST_F(JsonDialog, DialogsGoWithTheirConnectionAndWithTheWindow) {
+  ASSERT_TRUE(Open(R"("kind":"input","title":"First")", "First"));
+  Client second;
+  ASSERT_TRUE(second.Connect());
+  ASSERT_TRUE(second.Send("tobrel protocol json\n"));
+  ASSERT_TRUE(second.ExpectBytes(kGreeting, 5s));
+  ASSERT_TRUE(second.ExpectBytes(R"({"protocol":"json",)", 5s));
+  ASSERT_TRUE(second.Send(R"({"id":1,"op":"dialog","kind":"message","title":"Second"})" "\n"));
+  ASSERT_TRUE(FindWindow("^Second$", kDialogWait));
+  json.Close();
+  EXPECT_TRUE(NoWindowWithin("^First$", kDialogWait));
+  EXPECT_TRUE(Server().WaitForMessage("dialog 1 closed unanswered", kDialogWait));
+  ASSERT_TRUE(FindWindow("^Second$", 0ms)) << "the other connection's dialog stays";
+  ASSERT_TRUE(second.Send(R"({"id":2,"op":"quit"})" "\n"));
+  const std::string rest = second.ReadFor(3s);
+  EXPECT_NE(rest.find(R"({"id":1,"ok":{"dialog":2}})" "\n" R"({"id":2,"ok":{}})" "\n" R"({"event":"exit","name":"Form1"})" "\n"),
+            std::string::npos)
+      << rest;
+  EXPECT_EQ(rest.find(R"("event":"dialog")"), std::string::npos) << rest;
+  const std::optional<ExitStatus> status = Server().WaitForExit(kDialogWait);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(status->exited && status->code == 0) << *status;
+  EXPECT_NE(Server().LogText().find("dialog 2 closed unanswered"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace e2e
