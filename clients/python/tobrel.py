@@ -21,6 +21,13 @@ classes, property names and values against the server's widget catalogue
 (generated into this file), because the server acknowledges an instruction
 before it acts on it and shows its mistakes only to the user of the window.
 
+A server that offers it is spoken to in its JSON-lines mode instead (see
+`Client`'s `protocol`): one JSON request per line, each answered by its own
+reply line, values typed (numbers, truth values, lists, enumerations by name),
+texts with any character, errors raised from the server's error replies, and
+events (clicks, changes, Return, the answers of dialogs) that the client asks
+for. The same calls work in both; what differs is said where it does.
+
 Everything here is in the standard library. A Client is not thread-safe; use
 it from one thread.
 """
@@ -30,6 +37,8 @@ from __future__ import annotations
 import collections
 import difflib
 import functools
+import json
+import os
 import re
 import select
 import socket
@@ -41,6 +50,8 @@ from typing import Callable, Dict, Iterable, Iterator, List, Mapping, NamedTuple
 __all__ = [
     "Client",
     "Click",
+    "Event",
+    "WidgetEntry",
     "Timer",
     "TobrelError",
     "ServerNotRunning",
@@ -59,6 +70,8 @@ __all__ = [
     "UnknownClass",
     "UnknownProperty",
     "InvalidValue",
+    "RequestError",
+    "WrongProtocol",
     "encode_comma_text",
     "decode_comma_text",
     "split_instruction",
@@ -70,6 +83,7 @@ __all__ = [
     "property_token",
     "DEFAULT_PORT",
     "GREETING",
+    "PROTOCOLS",
 ]
 
 DEFAULT_HOST = "127.0.0.1"
@@ -81,6 +95,15 @@ NOT_FOUND = "Error: Widget name not found"
 DESTROYED = "Widget destroyed"
 UNREGISTERED = "Unregistered component"
 UNSUPPORTED = "Unsupported command"
+
+# The protocols a Client can speak: "auto" asks for JSON lines and goes on in
+# text when the server does not offer them, "json" insists, "text" does not
+# ask. TOBREL_PROTOCOL in the environment chooses for a Client that is given
+# none, so that a program written for the text protocol can keep it unchanged.
+PROTOCOLS = ("auto", "json", "text")
+PROTOCOL_VARIABLE = "TOBREL_PROTOCOL"
+OPT_IN = b"tobrel protocol json\n"
+_JSON_GREETING = b'{"protocol"'
 
 # The server reads at most 262,144 bytes at a time, but a write that large
 # travels in several TCP segments and may be read in pieces, each of which the
@@ -185,6 +208,51 @@ class InvalidValue(CheckError):
     of the property's range, anything but 0 and 1 for a truth value, a list
     for a property that holds none, a widget name that is no identifier or is
     taken."""
+
+
+class WrongProtocol(TobrelError):
+    """An operation that the connection's protocol does not have: focus,
+    reset, list_widgets, watches and the server's dialogs on a connection that
+    speaks the text protocol; send on one that speaks JSON lines; and
+    protocol="json" with a server that does not offer JSON lines."""
+
+
+class RequestError(ReplyError):
+    """The server's error reply to a JSON request. `code` is its error code
+    (UnknownProperty, OutOfRange, ...), the message its text, `prop` the
+    property it concerns (or None), `applied` the properties a failed set
+    wrote before it ([] for none), `reply` the reply line.
+
+    Each code raises a class that is also the error the text protocol raises
+    for the same mistake, so one except clause serves both: UnknownClass,
+    UnknownProperty, InvalidValue (WrongType, OutOfRange, UnknownValue,
+    InvalidName, DuplicateName, Refused), WidgetNotFound (UnknownWidget),
+    UnsupportedCommand (UnknownOp), ProtocolError (InvalidJson, LineTooLong,
+    MissingField); the others (TooManyWidgets, NotFocusable, NotAContainer,
+    ReplyTooLarge) are RequestErrors only."""
+
+    def __init__(self, error: Mapping, reply: str):
+        message = error.get("message") or "error %s" % error.get("code")
+        Exception.__init__(self, message)
+        self.reply = reply
+        self.code: str = error.get("code") or ""
+        self.prop: Optional[str] = error.get("prop")
+        self.applied: List[str] = list(error.get("applied") or [])
+
+
+_ERROR_BASES = {
+    "UnknownClass": UnknownClass, "UnknownProperty": UnknownProperty,
+    "WrongType": InvalidValue, "OutOfRange": InvalidValue, "UnknownValue": InvalidValue,
+    "InvalidName": InvalidValue, "DuplicateName": InvalidValue, "Refused": InvalidValue,
+    "UnknownWidget": WidgetNotFound, "UnknownOp": UnsupportedCommand,
+    "InvalidJson": ProtocolError, "LineTooLong": ProtocolError, "MissingField": ProtocolError,
+}
+_REQUEST_ERRORS = {code: type(code + "Error", (RequestError, base), {"__module__": __name__})
+                   for code, base in _ERROR_BASES.items()}
+
+
+def _request_error(error: Mapping, reply: str) -> RequestError:
+    return _REQUEST_ERRORS.get(error.get("code"), RequestError)(error, reply)
 
 
 # ---------------------------------------------------------------------------
@@ -449,6 +517,42 @@ def _merged(props: Optional[Mapping[str, Value]], kwargs: Mapping[str, Value]) -
     for name in merged:
         check_name(name)
     return merged
+
+
+def _merged_json(props: Optional[Mapping[str, Value]], kwargs: Mapping[str, Value]) -> Dict[str, Value]:
+    merged: Dict[str, Value] = {}
+    if props:
+        merged.update(props)
+    merged.update(kwargs)
+    return merged
+
+
+_DECIMAL = re.compile(r"[+-]?[0-9]+")
+
+
+def _json_props(entry: Optional["_Class"], props: Mapping[str, Value]) -> Dict[str, object]:
+    """The props object of a JSON create or set. A list or tuple is an
+    array; X.CommaText=text is X as the list that comma-text stands for; and
+    for a widget whose class the client knows, a number's or truth value's
+    text form (Left="10", Visible=1) is the number or truth value, as the
+    text protocol takes them."""
+    values: Dict[str, object] = {}
+    for name, value in props.items():
+        base, dot, suffix = name.partition(".")
+        if dot and suffix == "CommaText":
+            name = base
+            if isinstance(value, str):
+                value = decode_comma_text(value)
+        if isinstance(value, tuple):
+            value = list(value)
+        prop = entry.find(name) if entry is not None else None
+        if prop is not None and not isinstance(value, bool):
+            if prop.access == "boolean" and isinstance(value, (int, str)) and value in (0, 1, "0", "1"):
+                value = value in (1, "1")
+            elif prop.access == "integer" and isinstance(value, str) and _DECIMAL.fullmatch(value.strip()):
+                value = int(value)
+        values[name] = value
+    return values
 
 
 def _items_of(props: Optional[Mapping[str, Value]], kwargs: Mapping[str, Value],
@@ -1086,6 +1190,27 @@ class Click(NamedTuple):
             return None
 
 
+class Event(NamedTuple):
+    """An event line of the JSON-lines mode other than a click: `kind` is
+    change, dblclick, return, close, dialog or exit; `name` the widget's name;
+    `prop` and `value` a change's property and new value (typed as a get
+    reads it); `fields` the whole line as read (a dialog's `dialog` and
+    `answer` among them)."""
+
+    kind: str
+    name: str
+    prop: Optional[str] = None
+    value: object = None
+    fields: Mapping = {}
+
+
+class WidgetEntry(NamedTuple):
+    """A widget on the window, as `list_widgets` reads them."""
+
+    name: str
+    cls: str
+
+
 # What a widget's notification carries, by class (the server tests the class
 # itself, so TCustomComboBox and the like carry nothing).
 _PLAIN, _INDEX, _TEXT = "plain", "index", "text"
@@ -1354,10 +1479,88 @@ class _Incoming:
 
 
 # ---------------------------------------------------------------------------
+# The incoming stream of a JSON-lines connection
+
+
+class _JsonIncoming:
+    """Sorts the lines of a JSON-lines connection into replies, by their id,
+    and events, in the order they came; the same fields as _Incoming where
+    the client reads them (kinds, events, strays, farewell, eof)."""
+
+    def __init__(self, kinds: Dict[str, str]) -> None:
+        self.buf = bytearray()
+        self.kinds = kinds
+        self.replies: Dict[object, tuple] = {}  # id -> (reply object, line)
+        self.pending: List[int] = []  # ids of the requests sent and not answered, in order
+        self.unawaited: set = set()  # ids whose replies nobody waits for
+        self.events: collections.deque = collections.deque()
+        self.strays: List[str] = []
+        self.farewell = False
+        self.eof = False
+
+    def feed(self, data: bytes) -> None:
+        self.buf += data
+        while True:
+            end = self.buf.find(b"\n")
+            if end < 0:
+                return
+            line = bytes(self.buf[:end])
+            del self.buf[: end + 1]
+            self._line(line[:-1] if line.endswith(b"\r") else line)
+
+    def end(self) -> None:
+        self.eof = True
+        if self.buf:  # an unfinished line when the connection ended
+            self._stray(bytes(self.buf))
+            self.buf.clear()
+
+    def _stray(self, data: bytes) -> None:
+        self.strays.append(_text(data))
+        del self.strays[:-100]
+
+    def _line(self, line: bytes) -> None:
+        text = line.decode(_ENCODING, "replace")
+        try:
+            obj = json.loads(text)
+        except ValueError:
+            obj = None
+        if not isinstance(obj, dict):
+            self._stray(line)
+        elif "event" in obj:
+            self._event(obj)
+        elif "id" in obj and ("ok" in obj or "error" in obj):
+            rid = obj["id"]
+            if rid not in self.pending and self.pending:
+                rid = self.pending[0]  # a line the server could not read as a request: "id": null
+            if rid in self.pending:
+                self.pending.remove(rid)
+            if rid in self.unawaited:
+                self.unawaited.discard(rid)
+            else:
+                self.replies[rid] = (obj, text)
+        else:
+            self._stray(line)
+
+    def _event(self, obj: dict) -> None:
+        kind, name = obj.get("event"), obj.get("name")
+        if not isinstance(kind, str) or not isinstance(name, str):
+            self._stray(json.dumps(obj).encode())
+            return
+        if kind == "exit":
+            self.farewell = True
+        if kind == "click":
+            self.events.append(Click(name))
+        else:
+            value = obj.get("value", obj.get("answer"))
+            self.events.append(Event(kind, name, obj.get("prop"), value, obj))
+
+
+# ---------------------------------------------------------------------------
 # The client
 
 
 Handler = Callable[[Click], None]
+EventHandler = Callable[[Event], None]
 
 _HANDLER_ERRORS = ("print", "raise")
 
@@ -1410,29 +1613,58 @@ class Client:
         it created, and Form1): UnknownClass, UnknownProperty and InvalidValue
         say what the server would have stopped at. `send` checks only the
         form of an instruction, on any widget: MalformedInstruction.
+    protocol: "auto" (the first thing sent asks for the JSON-lines mode,
+        which is used when the server offers it; an older server answers
+        that it does not know it and the text protocol goes on), "json"
+        (WrongProtocol when the server does not offer it) or "text" (nothing
+        is asked). None takes $TOBREL_PROTOCOL, else "auto". `protocol`
+        then says what the connection speaks, "json" or "text"; `features`
+        names what a JSON-lines server offers (operations, events, kinds of
+        value) and is empty in text.
+
+    In JSON lines, values come back typed (numbers, True and False, lists of
+    texts, enumerations by name), texts hold any character (`substitute` is
+    not needed), the server checks every request itself and its error
+    replies raise RequestErrors (`check` does not apply), clicks come for the
+    widgets this client created or waits for, and there is more: `focus`,
+    `reset`, `list_widgets`, `watch` and `on_event`, `on_close`, `dialog`.
 
     Raises ServerNotRunning when nothing listens, Timeout when the connection
-    does not complete, NotCurrentClient when no greeting comes.
+    does not complete, NotCurrentClient when no greeting comes (a text
+    connection only: any connection may speak JSON lines).
     """
 
     def __init__(self, host: str = DEFAULT_HOST, port: int = DEFAULT_PORT, timeout: float = 5.0,
                  quiet: float = 1.0, wait: float = 0.0, *, handler_errors: str = "print",
-                 substitute: bool = False, check: bool = True):
+                 substitute: bool = False, check: bool = True, protocol: Optional[str] = None):
         if handler_errors not in _HANDLER_ERRORS:
             raise ValueError("handler_errors must be one of %s, not %r" % (", ".join(_HANDLER_ERRORS), handler_errors))
+        if protocol is None:
+            protocol = os.environ.get(PROTOCOL_VARIABLE) or "auto"
+        if protocol not in PROTOCOLS:
+            raise ValueError("protocol must be one of %s, not %r" % (", ".join(PROTOCOLS), protocol))
         self.host, self.port, self.timeout, self.quiet = host, port, timeout, quiet
         self.handler_errors = handler_errors
         self.substitute = substitute
         self.check = check
+        self.protocol = "text"
+        self.features: frozenset = frozenset()
+        self.server_version: Optional[str] = None
         self._class_of: Dict[str, str] = dict(_addressed_classes())  # widget name -> catalogue class
-        self._in = _Incoming()
+        self._in: Union[_Incoming, _JsonIncoming] = _Incoming()
         self._handlers: Dict[Optional[str], List[Handler]] = {}
+        self._event_handlers: Dict[tuple, List[EventHandler]] = {}  # (kind, name or None) -> handlers
+        self._watched: Dict[str, set] = {}  # widget name -> the event kinds this connection watches
+        self._ids = 0
         self._timers: List[Timer] = []
         self._stop = False
         self._sock: Optional[socket.socket] = None
         self._connect(wait)
         try:
-            self._greeting()
+            if protocol == "text":
+                self._greeting()
+            else:
+                self._opt_in(protocol == "json")
         except BaseException:
             self.close()
             raise
@@ -1477,6 +1709,64 @@ class Client:
                 raise ConnectionLost("the server closed the connection before greeting")
             raw += data
         self._in.feed(bytes(raw[len(greeting):]))
+
+    def _opt_in(self, insist: bool) -> None:
+        """Asks for the JSON-lines mode as the connection's first bytes. The
+        server's JSON greeting line says yes, after whatever it sent before
+        (its text greeting, a click); a server without the mode greets and
+        answers "Unsupported command", and the text protocol goes on."""
+        self._write(OPT_IN)
+        greeting = (GREETING + "\r\n").encode()
+        unsupported = (UNSUPPORTED + "\r\n").encode()
+        deadline = time.monotonic() + self.timeout
+        raw = bytearray()
+        while True:
+            start = raw.find(_JSON_GREETING)
+            end = raw.find(b"\n", start) if start >= 0 else -1
+            if end >= 0:
+                self._speak_json(bytes(raw[start:end]), bytes(raw[end + 1:]))
+                return
+            if start < 0 and raw.startswith(greeting) and unsupported in raw:
+                if insist:
+                    raise WrongProtocol("the server at %s:%d does not offer JSON lines (it answered %r)"
+                                        % (self.host, self.port, UNSUPPORTED))
+                rest = bytes(raw[len(greeting):]).replace(unsupported, b"", 1)
+                self._in.feed(rest)
+                return
+            data = self._recv(deadline)
+            if data is None:
+                break
+            if data == b"":
+                raise ConnectionLost("the server closed the connection before greeting")
+            raw += data
+        if insist:
+            raise WrongProtocol("the server at %s:%d gave no answer to %r within %g s"
+                                % (self.host, self.port, OPT_IN.decode().strip(), self.timeout))
+        if not raw:
+            raise NotCurrentClient(
+                "connected to %s:%d but no greeting came within %g s: another client is connected, and a "
+                "server without JSON lines sends everything to the client that connected first"
+                % (self.host, self.port, self.timeout))
+        if not raw.startswith(greeting):
+            raise ProtocolError("expected the greeting %r, received %r" % (GREETING, _text(bytes(raw))))
+        self._in.feed(bytes(raw[len(greeting):]))
+
+    def _speak_json(self, line: bytes, rest: bytes) -> None:
+        try:
+            greeting = json.loads(line.decode(_ENCODING))
+        except ValueError:
+            greeting = None
+        if not isinstance(greeting, dict) or greeting.get("protocol") != "json":
+            raise ProtocolError("expected the JSON greeting, received %r" % _text(line))
+        self.protocol = "json"
+        self.features = frozenset(f for f in greeting.get("features") or () if isinstance(f, str))
+        self.server_version = greeting.get("server")
+        self._in = _JsonIncoming(self._in.kinds)
+        self._in.feed(rest)
+
+    @property
+    def _json(self) -> bool:
+        return self.protocol == "json"
 
     def close(self) -> None:
         """Closes the connection (the server and its window stay)."""
@@ -1591,6 +1881,9 @@ class Client:
         """
         if self._sock is None:
             raise ConnectionLost("the connection is closed")
+        if self._json:
+            raise WrongProtocol("send takes a text instruction, and this connection speaks JSON lines: "
+                                "use request(op, ...), or Client(protocol=\"text\")")
         if self.check:
             _check_form(instruction)
         data = instruction.encode(_ENCODING, _ERRORS)
@@ -1660,6 +1953,7 @@ class Client:
             return
         self._class_of.pop(name, None)
         self._in.kinds.pop(name, None)
+        self._watched.pop(name, None)
 
     def _known_class(self, name: str) -> Optional[_Class]:
         """The catalogue class of a widget name, when checks are on and the
@@ -1694,6 +1988,8 @@ class Client:
         With `check` on, raises UnknownClass, UnknownProperty or InvalidValue
         (and sends nothing) for what the server would stop at.
         """
+        if self._json:
+            return self._json_create(cls, _merged_json(props, kwargs))
         check_name(cls)
         merged = _merged(props, kwargs)
         if self.check:
@@ -1717,6 +2013,9 @@ class Client:
         on and the widget's class known, such a property or value raises
         UnknownProperty or InvalidValue here, and nothing is sent.
         """
+        if self._json:
+            self._json_set(name, _merged_json(props, kwargs))
+            return
         check_name(name)
         merged = _merged(props, kwargs)
         entry = self._known_class(name)
@@ -1737,6 +2036,8 @@ class Client:
         when an item names no property (UnknownProperty, before sending, when
         the widget's class is known), WidgetNotFound for a wrong name.
         """
+        if self._json:
+            return self._json_get(name, props)
         check_name(name)
         entry = self._known_class(name)
         if entry is not None:
@@ -1758,18 +2059,32 @@ class Client:
 
     def get_list(self, name: str, prop: str) -> List[str]:
         """Reads a list property (Items, Lines) as its entries."""
+        if self._json:
+            value = self._json_get(name, (prop.split(".")[0],))
+            return list(next(iter(value.values())) or [])
         dotted = prop if "." in prop else prop + ".CommaText"
         value = self.get(name, dotted)[dotted]
         return decode_comma_text(value or "")
 
     def destroy(self, name: str) -> None:
         """Destroys a widget."""
+        if self._json:
+            self.request("destroy", name=name)
+            self._forget(name)
+            return
         check_name(name)
         instruction = "destroy %s {}" % name
         self._raise_for_reply(self.send(instruction), instruction)
 
     def quit(self) -> None:
         """Ends the server: it answers, closes its window and the connection."""
+        if self._json:
+            self.request("quit")
+            deadline = time.monotonic() + self.timeout
+            while not self._in.eof and self._fill(deadline):
+                pass
+            self.close()
+            return
         reply = self.send("quit")
         if reply != EXITING:
             raise ProtocolError("unexpected reply %r to quit" % reply)
@@ -1778,13 +2093,261 @@ class Client:
             pass
         self.close()
 
+    # -- JSON lines ---------------------------------------------------------
+
+    def request(self, op: str, timeout: Optional[float] = None, **fields: object) -> dict:
+        """Sends one JSON-lines request, {"op": op, ...fields} with an id of
+        its own, and returns the "ok" object of its reply; an error reply
+        raises its RequestError (see there), a reply that does not come
+        within `timeout` (None: the client's) Timeout. Fields that are
+        Python keywords go as a mapping: request("create", **{"class":
+        "TEdit"}). A JSON-lines connection only (WrongProtocol)."""
+        rid = self._send_request(op, fields)
+        return self._await_reply(rid, op, timeout)
+
+    def _send_request(self, op: str, fields: Mapping[str, object], awaited: bool = True) -> int:
+        if self._sock is None:
+            raise ConnectionLost("the connection is closed")
+        if not self._json:
+            raise WrongProtocol("%s is a request of the JSON-lines mode, and this connection speaks the text "
+                                "protocol (the server does not offer JSON lines, or protocol=\"text\")" % op)
+        self._ids += 1
+        rid = self._ids
+        request = {"id": rid, "op": op}
+        request.update(fields)
+        line = json.dumps(request, ensure_ascii=False, separators=(",", ":")) + "\n"
+        try:
+            data = line.encode(_ENCODING)
+        except UnicodeEncodeError as e:
+            raise ValueNotExpressible("a text holds %r, which UTF-8 cannot carry" % e.object[e.start:e.end]) \
+                from None
+        if self._in.eof:
+            raise self._lost("before the request was sent")
+        self._in.pending.append(rid)
+        if not awaited:
+            self._in.unawaited.add(rid)
+        self._write(data)
+        return rid
+
+    def _await_reply(self, rid: int, op: str, timeout: Optional[float]) -> dict:
+        wait = self.timeout if timeout is None else timeout
+        deadline = time.monotonic() + wait
+        while rid not in self._in.replies:
+            if self._in.eof:
+                raise self._lost("while waiting for the reply to %s" % op)
+            if not self._fill(deadline) and time.monotonic() >= deadline:
+                self._in.unawaited.add(rid)  # should it come after all, it is dropped
+                raise Timeout("no reply to the %s request within %g s" % (op, wait))
+        obj, line = self._in.replies.pop(rid)
+        if "error" in obj:
+            error = obj["error"]
+            raise _request_error(error if isinstance(error, dict) else {}, line)
+        ok = obj.get("ok")
+        return ok if isinstance(ok, dict) else {}
+
+    def _json_create(self, cls: str, props: Dict[str, Value]) -> str:
+        entry = _classes().get(_fold(cls))
+        fields: Dict[str, object] = {"class": cls}
+        if props:
+            fields["props"] = _json_props(entry, props)
+        name = self.request("create", **fields).get("name")
+        if not isinstance(name, str):
+            raise ProtocolError("the create reply names no widget: %r" % (name,))
+        if name:
+            self._in.kinds[name] = _kind_of_class(cls)
+            if entry is not None:
+                self._class_of[name] = entry.name
+            self._watch_quietly(name, "click")  # as a text client hears every click
+        return name
+
+    def _json_set(self, name: str, props: Dict[str, Value]) -> None:
+        cls = self._class_of.get(name)
+        values = _json_props(None if cls is None else _classes()[_fold(cls)], props)
+        applied = list(values)
+        try:
+            self.request("set", name=name, props=values)
+        except RequestError as e:
+            applied = e.applied
+            raise
+        finally:
+            renames = [values[p] for p in applied if _fold(p) == "NAME"]
+            if renames and isinstance(renames[-1], str) and renames[-1] != name:
+                self._renamed(name, renames[-1])
+
+    def _renamed(self, name: str, new: str) -> None:
+        """Moves what the client knows of a widget to its new name (the
+        server keeps its watches)."""
+        kind = self._in.kinds.get(name, _PLAIN)
+        cls = self._class_of.get(name)
+        watched = self._watched.get(name)
+        self._forget(name)
+        if not new or name in _addressed_classes():
+            return
+        self._in.kinds[new] = kind
+        if cls is not None:
+            self._class_of[new] = cls
+        if watched:
+            self._watched[new] = watched
+
+    def _json_get(self, name: str, props: Sequence[str]) -> Dict[str, object]:
+        suffix = ".CommaText"
+        asked: List[str] = []
+        for prop in props:
+            base = prop[: -len(suffix)] if prop.endswith(suffix) else prop
+            if base not in asked:
+                asked.append(base)
+        reply = self.request("get", name=name, props=asked)
+        result: Dict[str, object] = {}
+        for prop in props:
+            base = prop[: -len(suffix)] if prop.endswith(suffix) else prop
+            value = reply.get(base)
+            if base not in reply:  # the server's spelling of the name
+                value = next((v for k, v in reply.items() if _fold(k) == _fold(base)), None)
+            if base != prop and isinstance(value, list):
+                value = encode_comma_text(value)
+            result[prop] = value
+        return result
+
+    def focus(self, name: str) -> None:
+        """Gives the widget the keyboard focus (and activates the window), so
+        that typed keys land in it; NotFocusable for the window and for a
+        widget hidden, disabled or taking no focus. JSON lines only."""
+        self.request("focus", name=name)
+
+    def reset(self) -> int:
+        """Destroys every widget on the window, this client's and any other's
+        (those a crashed run left, for instance); returns how many. JSON
+        lines only."""
+        destroyed = self.request("reset").get("destroyed", 0)
+        for name in set(self._class_of) | set(self._in.kinds) | set(self._watched):
+            self._forget(name)
+        return destroyed if isinstance(destroyed, int) else 0
+
+    def list_widgets(self) -> List[WidgetEntry]:
+        """The widgets on the window, whoever created them, in creation order:
+        [WidgetEntry("Button1", "TButton"), ...]. JSON lines only."""
+        return [WidgetEntry(w.get("name"), w.get("class")) for w in self.request("list").get("widgets", [])
+                if isinstance(w, dict)]
+
+    def watch(self, name: str, *kinds: str) -> None:
+        """Asks for the widget's events of these kinds (click, change,
+        dblclick, return; close for Form1): they arrive between replies and go
+        to the handlers of `on_event` (clicks to those of `on_click`). A kind
+        watched already is not asked again. JSON lines only."""
+        new = [kind for kind in kinds if kind not in self._watched.get(name, ())]
+        if new:
+            self.request("watch", name=name, events=new)
+            self._watched.setdefault(name, set()).update(new)
+
+    def unwatch(self, name: str, *kinds: str) -> None:
+        """No more events of these kinds from the widget. JSON lines only."""
+        self.request("unwatch", name=name, events=list(kinds))
+        self._watched.get(name, set()).difference_update(kinds)
+
+    def _watch_quietly(self, name: str, *kinds: str) -> None:
+        """A watch whose reply nobody waits for: it fails only for a widget
+        gone meanwhile, which sends no events anyway."""
+        new = [kind for kind in kinds if kind not in self._watched.get(name, ())]
+        if new:
+            self._send_request("watch", {"name": name, "events": new}, awaited=False)
+            self._watched.setdefault(name, set()).update(new)
+
+    def _watch_clicks(self, names: Optional[Iterable[str]]) -> None:
+        """In JSON lines, clicks come only from widgets watched for them:
+        those named, or (None) every widget this client knows and the
+        window, as a text client hears them all."""
+        if not self._json or self.closed:
+            return
+        for name in list(self._class_of) if names is None else names:
+            self._watch_quietly(name, "click")
+
+    def on_event(self, kind: str, name: Optional[str], fn: Optional[EventHandler] = None):
+        """Calls fn(event) for every event of the kind (change, dblclick,
+        return, close, exit) from the widget `name` while `run` or
+        `process_events` runs, and watches the widget for it; with name None,
+        for every widget watched for that kind. Usable as a decorator:
+        @client.on_event("return", "Edit1"). JSON lines only."""
+        def register(f: EventHandler) -> EventHandler:
+            if name is not None and kind != "exit":
+                self.watch(name, kind)
+            elif not self._json:
+                raise WrongProtocol("events other than clicks come in the JSON-lines mode only")
+            self._event_handlers.setdefault((kind, name), []).append(f)
+            return f
+        return register(fn) if fn is not None else register
+
+    def remove_handler(self, kind: str, name: Optional[str], fn: Callable) -> None:
+        """Takes a handler of `on_event` (or, with kind "click", of `on_click`)
+        off again; the watch stays."""
+        handlers = self._handlers.get(name, []) if kind == "click" else self._event_handlers.get((kind, name), [])
+        if fn in handlers:
+            handlers.remove(fn)
+
+    def on_close(self, fn: Optional[EventHandler] = None):
+        """Calls fn(event) when the user closes the window, which then stays
+        open: the program decides (quit() closes it). While this connection
+        lasts the close button does nothing else. JSON lines, with a server
+        whose `features` have "close"."""
+        return self.on_event("close", "Form1", fn)
+
+    def dialog(self, kind: str, text: str = "", title: str = "", timeout: Optional[float] = None,
+               **fields: object) -> object:
+        """Opens one of the server's own dialogs over the window and waits
+        for its answer (JSON lines, with a server whose `features` have
+        "dialog"). `kind` and the answer: message "ok"; question "yes", "no"
+        or None; input the text or None (`value` the starting text); open a
+        list of paths or None (`multiple`, `directory`, `filter`); save and
+        directory a path or None; color "#rrggbb" or None (`color`). As
+        long as it is open, no handler runs; events and clicks wait in the
+        queue. Afterwards the widget that had the keyboard focus has it
+        again. Raises Timeout after `timeout` seconds (None: never)."""
+        focused = None
+        if self._json:
+            try:
+                focused = self._json_get("Form1", ("ActiveControl",)).get("ActiveControl")
+            except RequestError:
+                pass
+        request: Dict[str, object] = {"kind": kind, "title": title, "text": text}
+        request.update(fields)
+        number = self.request("dialog", **request).get("dialog")
+        event = self._wait_event(lambda e: e.kind == "dialog" and e.fields.get("dialog") == number, timeout,
+                                 "the answer of the %s dialog" % kind)
+        if isinstance(focused, str) and focused:
+            try:
+                self.focus(focused)
+            except RequestError:
+                pass  # destroyed, hidden or disabled meanwhile
+        return event.fields.get("answer")
+
+    def _wait_event(self, match: Callable[[Event], bool], timeout: Optional[float], what: str) -> Event:
+        """The first queued or arriving Event that matches; the others (and
+        clicks) stay queued."""
+        deadline = None if timeout is None else time.monotonic() + timeout
+        while True:
+            for i, item in enumerate(self._in.events):
+                if isinstance(item, Event) and match(item):
+                    del self._in.events[i]
+                    return item
+            if self.closed:
+                raise self._lost("while waiting for %s" % what)
+            if not self._fill(deadline) and deadline is not None and time.monotonic() >= deadline:
+                raise Timeout("%s did not come within %g s" % (what, timeout))
+
+    def _dispatch_event(self, event: Event) -> None:
+        for fn in self._event_handlers.get((event.kind, event.name), []) + \
+                self._event_handlers.get((event.kind, None), []):
+            what = getattr(fn, "__qualname__", None) or repr(fn)
+            self._call(fn, (event,), "the %s handler %s failed on %s" % (event.kind, what, event.name))
+
     # -- clicks -------------------------------------------------------------
 
     def on_click(self, name: Optional[str], fn: Optional[Handler] = None):
         """Calls fn(click) for every click on the widget `name` (None: on any
         widget) while `run` or `process_events` runs. Usable as a decorator:
-        @client.on_click("Button1")."""
+        @client.on_click("Button1"). In JSON lines the widget (None: every
+        widget the client knows, and the window) is watched for clicks."""
         def register(f: Handler) -> Handler:
+            self._watch_clicks(None if name is None else [name])
             self._handlers.setdefault(name, []).append(f)
             return f
         return register(fn) if fn is not None else register
@@ -1792,7 +2355,7 @@ class Client:
     def _take(self, names: Optional[Iterable[str]]) -> Optional[Click]:
         wanted = None if names is None else set(names)
         for i, click in enumerate(self._in.events):
-            if wanted is None or click.name in wanted:
+            if isinstance(click, Click) and (wanted is None or click.name in wanted):
                 del self._in.events[i]
                 return click
         return None
@@ -1803,6 +2366,7 @@ class Client:
         meanwhile. Raises Timeout, or ConnectionLost when the server goes
         away first."""
         names = None if names is None else list(names)
+        self._watch_clicks(names)
         deadline = None if timeout is None else time.monotonic() + timeout
         click = self._next_click(deadline, names, timers=False)
         if click is None:
@@ -1829,8 +2393,10 @@ class Client:
         """Takes the clicks that have arrived so far, without waiting."""
         if self._sock is not None and not self._in.eof:
             self._drain()
-        clicks = list(self._in.events)
+        clicks = [item for item in self._in.events if isinstance(item, Click)]
+        events = [item for item in self._in.events if not isinstance(item, Click)]
         self._in.events.clear()
+        self._in.events.extend(events)  # for the handlers of on_event
         return clicks
 
     def every(self, interval: float, fn: Callable[[], None]) -> Timer:
@@ -1876,6 +2442,9 @@ class Client:
                 self._run_timers()
             if stoppable and self._stop:
                 return None
+            if timers and self._in.events and isinstance(self._in.events[0], Event):
+                self._dispatch_event(self._in.events.popleft())  # events and clicks in the order they came
+                continue
             click = self._take(names)
             if click is not None:
                 return click
@@ -1917,6 +2486,7 @@ class Client:
         seconds (0: those already there), and the timers that fall due
         meanwhile; returns how many clicks came."""
         count = 0
+        self._watch_clicks(None)
         deadline = time.monotonic() + timeout
         while True:
             click = self._next_click(deadline, None, timers=True)
@@ -1932,6 +2502,7 @@ class Client:
         standard error and the loop goes on (with handler_errors="raise", the
         exception leaves `run`)."""
         self._stop = False
+        self._watch_clicks(None)
         while True:
             try:
                 click = self._next_click(None, None, timers=True, stoppable=True)

@@ -26,6 +26,10 @@ sys.path.insert(0, str(REPO / "clients" / "python"))
 
 import tobrel  # noqa: E402
 
+# The tests written for the text protocol keep it, in this process and in the
+# example programs they start; those of the JSON-lines mode ask for it.
+os.environ.setdefault(tobrel.PROTOCOL_VARIABLE, "text")
+
 FORM_LEFT, FORM_TOP = 682, 115
 LOG_NAME = "tobrel.log"
 
