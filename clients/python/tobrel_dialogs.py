@@ -1,7 +1,14 @@
-"""Message, confirm and ask dialogs inside the Tobrel window.
+"""Message, confirm and ask dialogs, and file, folder and colour dialogs.
 
-The server has no dialogs of its own, so these are made of ordinary widgets
-put over the form: a group box with a label, an edit where an answer is
+A client that speaks JSON lines to a server that offers dialogs (its
+`features` have "dialog") gets the server's own: window-modal Qt dialogs
+over the form, with the keyboard focus in them, and afterwards back on the
+widget that had it. Only they choose files, folders and colours
+(open_file, save_file, choose_directory, choose_color); elsewhere those
+raise tobrel.WrongProtocol.
+
+Otherwise (the text protocol, or a server without them) message, confirm
+and ask are made of ordinary widgets put over the form: a group box with a label, an edit where an answer is
 typed, and OK and Cancel buttons. While one is up, the form's other widgets
 are disabled (Enabled=0); each gets back the state it had when the dialog
 closes, also when the dialog ends by an exception::
@@ -13,12 +20,13 @@ closes, also when the dialog ends by an exception::
         ...
     name = dialogs.ask(ui, "Your name?", "Ada")   # None when cancelled
 
-A dialog holds the program as input() holds a terminal program: until it
+Either kind holds the program as input() holds a terminal program: until it
 closes, no click handler, timer or change watch runs (so none of them can
 enable what the dialog disabled). Clicks on other widgets, those that can
 still be clicked (the window's background, a static text), wait in the
 queue for their handlers; changes are noticed by the first poll after. Return presses OK and Escape presses
-Cancel (or a message's OK) through the buttons' Default and Cancel.
+Cancel (or a message's OK) through the buttons' Default and Cancel, as they
+do in the server's dialogs.
 """
 
 from __future__ import annotations
@@ -30,7 +38,8 @@ from typing import List, Optional, Sequence
 import tobrel
 import tobrel_layout as tl
 
-__all__ = ["Dialog", "message", "confirm", "ask", "PREFIX"]
+__all__ = ["Dialog", "message", "confirm", "ask", "open_file", "save_file", "choose_directory", "choose_color",
+           "native", "PREFIX"]
 
 # The dialog's widgets are named PREFIX + a number + their part
 # (TobrelDialog1Button1). Every dialog takes a number of its own, one no
@@ -148,7 +157,7 @@ class Dialog:
                 enabled = self.ui.get(name, "Enabled")["Enabled"]
             except (tobrel.NoReply, tobrel.WidgetNotFound):
                 continue  # a class without Enabled (TStaticText), or gone meanwhile
-            if enabled == "1":
+            if enabled in ("1", True):  # the text protocol's and JSON lines' truth
                 self.ui.set(name, Enabled=False)
                 self.disabled.append(name)
 
@@ -223,16 +232,32 @@ class Dialog:
             pass  # the exception that ended the dialog is the one to see
 
 
+def native(ui: tobrel.Client) -> bool:
+    """Whether the client's dialogs are the server's own."""
+    return ui.protocol == "json" and "dialog" in ui.features
+
+
+def _only_native(ui: tobrel.Client, what: str) -> None:
+    if not native(ui):
+        raise tobrel.WrongProtocol("%s needs the server's own dialogs, which a client has in JSON lines with a "
+                                   "server that offers them" % what)
+
+
 def message(ui: tobrel.Client, text: str, title: str = "") -> None:
     """Shows `text` with an OK button until it is pressed (or Return or
     Escape)."""
+    if native(ui):
+        ui.dialog("message", text, title)
+        return
     with Dialog(ui, text, title=title, buttons=("OK",), default=0, cancel=0) as dialog:
         dialog.wait()
 
 
 def confirm(ui: tobrel.Client, text: str, title: str = "") -> bool:
-    """Asks `text` with OK and Cancel; True for OK (or Return), False for
-    Cancel (or Escape)."""
+    """Asks `text` with OK and Cancel (the server's own: Yes and No); True
+    for OK (or Return), False for Cancel (or Escape)."""
+    if native(ui):
+        return ui.dialog("question", text, title) == "yes"
     with Dialog(ui, text, title=title, buttons=("OK", "Cancel"), default=0, cancel=1) as dialog:
         return dialog.wait() == 0
 
@@ -240,7 +265,59 @@ def confirm(ui: tobrel.Client, text: str, title: str = "") -> bool:
 def ask(ui: tobrel.Client, text: str, default: str = "", title: str = "") -> Optional[str]:
     """Asks `text` with an edit that starts with `default`; the edit's text
     for OK (or Return), None for Cancel (or Escape)."""
+    if native(ui):
+        answer = ui.dialog("input", text, title, value=default)
+        return answer if isinstance(answer, str) else None
     with Dialog(ui, text, title=title, buttons=("OK", "Cancel"), default=0, cancel=1, edit=default) as dialog:
         if dialog.wait() != 0:
             return None
         return dialog.answer()
+
+
+def _file_fields(directory: Optional[str], filter: Optional[str]) -> dict:
+    fields = {}
+    if directory is not None:
+        fields["directory"] = directory
+    if filter is not None:
+        fields["filter"] = filter
+    return fields
+
+
+def open_file(ui: tobrel.Client, title: str = "", directory: Optional[str] = None, filter: Optional[str] = None,
+              multiple: bool = False):
+    """Lets the user choose a file to open (several with `multiple`): its
+    path, or the list of paths with `multiple`; None when cancelled.
+    `directory` is where it starts, `filter` Qt's name filter, such as
+    "Texts (*.txt);;All files (*)"."""
+    _only_native(ui, "open_file")
+    fields = _file_fields(directory, filter)
+    if multiple:
+        fields["multiple"] = True
+    paths = ui.dialog("open", "", title, **fields)
+    if not isinstance(paths, list):
+        return None
+    return paths if multiple else (paths[0] if paths else None)
+
+
+def save_file(ui: tobrel.Client, title: str = "", directory: Optional[str] = None,
+              filter: Optional[str] = None) -> Optional[str]:
+    """Lets the user choose where to save: the path, or None when cancelled."""
+    _only_native(ui, "save_file")
+    path = ui.dialog("save", "", title, **_file_fields(directory, filter))
+    return path if isinstance(path, str) else None
+
+
+def choose_directory(ui: tobrel.Client, title: str = "", directory: Optional[str] = None) -> Optional[str]:
+    """Lets the user choose a folder: its path, or None when cancelled."""
+    _only_native(ui, "choose_directory")
+    path = ui.dialog("directory", "", title, **_file_fields(directory, None))
+    return path if isinstance(path, str) else None
+
+
+def choose_color(ui: tobrel.Client, title: str = "", color: Optional[str] = None) -> Optional[str]:
+    """Lets the user choose a colour, starting at `color` ("#rrggbb"): the
+    colour chosen as "#rrggbb", or None when cancelled."""
+    _only_native(ui, "choose_color")
+    fields = {} if color is None else {"color": color}
+    answer = ui.dialog("color", "", title, **fields)
+    return answer if isinstance(answer, str) else None

@@ -123,6 +123,57 @@ class Server:
             shutil.rmtree(self.dir, ignore_errors=True)
 
 
+class StandIn:
+    """A listener on a free port that plays a server for one connection:
+    sends `greet` on accept, then answers each read with answer(data) (bytes,
+    or None to say nothing), a byte at a time when `trickle`; for servers the
+    real one is not (an older one, without JSON lines) and for reads cut
+    anywhere. `received` holds the reads."""
+
+    def __init__(self, greet=b"Tobrel Ready\r\n", answer=lambda data: None, trickle=False):
+        self.listener = socket.socket()
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(1)
+        self.port = self.listener.getsockname()[1]
+        self.greet, self.answer, self.trickle = greet, answer, trickle
+        self.received = []
+        self.thread = threading.Thread(target=self._serve, daemon=True)
+        self.thread.start()
+
+    def _send(self, conn, data):
+        if not self.trickle:
+            conn.sendall(data)
+            return
+        for i in range(len(data)):
+            conn.sendall(data[i:i + 1])
+            time.sleep(0.001)
+
+    def _serve(self):
+        try:
+            conn, _ = self.listener.accept()
+        except OSError:
+            return
+        with conn:
+            conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+            conn.settimeout(5)
+            try:
+                self._send(conn, self.greet)
+                while True:
+                    data = conn.recv(65536)
+                    if not data:
+                        return
+                    self.received.append(data)
+                    reply = self.answer(data)
+                    if reply:
+                        self._send(conn, reply)
+            except OSError:
+                return
+
+    def close(self):
+        self.listener.close()
+        self.thread.join(5)
+
+
 def quit_from_another_client() -> None:
     """Closes the server's window as a second client would: it sends quit
     (whose answer goes to the first client) without waiting for anything."""
@@ -183,6 +234,11 @@ def click_widget(props: dict, dx: int = 8, dy: int = 8) -> None:
 def type_text(text: str) -> None:
     """Types into whatever has the keyboard focus."""
     subprocess.run(["xdotool", "type", "--delay", "15", text], check=True, timeout=10)
+
+
+def press_key(key: str) -> None:
+    """Presses a key (Return, Escape, ...) where the keyboard focus is."""
+    subprocess.run(["xdotool", "key", key], check=True, timeout=5)
 
 
 class ServerTestCase(unittest.TestCase):
