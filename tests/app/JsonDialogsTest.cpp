@@ -4,13 +4,9 @@
 // line to the connection that opened it and to no other, bad fields open
 // nothing, and a connection that goes (or the window closing) closes its
 // dialogs unanswered.
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QAbstractButton>
 #include <QColorDialog>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -25,62 +21,17 @@
 #include <string>
 #include <vector>
 
-#include "app/JsonLines.h"
-#include "protocol/TcpEndpoint.h"
-#include "support/InterpreterSession.h"
-#include "support/Loopback.h"
+#include "support/JsonConnections.h"
 
 namespace {
 
-class JsonDialogsTest : public InterpreterSession {
+class JsonDialogsTest : public JsonConnections {
  protected:
   void SetUp() override {
-    InterpreterSession::SetUp();
-    ASSERT_TRUE(server_->Listen(0, "127.0.0.1"));
-    route_ = std::make_unique<TServerEndpoint>(*server_);
-    ops_ = std::make_unique<TJsonOps>(*interpreter_);
-    lines_ = std::make_unique<TJsonLines>(*server_, *route_, *ops_, [] {});
-    server_->OnAccept = [this](TLSocket*) { ++accepted_; };
-    server_->OnReceive = [this](TLSocket* socket) {
-      const bool first = !socket->HasReceived();
-      std::string text;
-      socket->GetMessage(text);
-      lines_->Receive(*socket, text, first);
-    };
+    JsonConnections::SetUp();
+    Start({});
   }
-  void TearDown() override {
-    for (int fd : clients_) ::close(fd);
-    lines_.reset();
-    server_->Disconnect();
-    InterpreterSession::TearDown();
-  }
-
-  // A connected client that has opted in and read its greeting line.
-  int OptedIn() {
-    const int fd = ConnectTo(server_->BoundPort());
-    EXPECT_GE(fd, 0);
-    clients_.push_back(fd);
-    const int before = accepted_;
-    EXPECT_TRUE(WaitUntil([&] { return accepted_ > before; }));
-    Send(fd, "tobrel protocol json");
-    EXPECT_EQ(ReadLines(fd, 1), TJsonLines::GreetingLine());
-    return fd;
-  }
-  static void Send(int fd, const std::string& line) {
-    const std::string bytes = line + "\n";
-    ASSERT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
-  }
-  // What comes until `count` line ends have come (or the time is up).
-  static std::string ReadLines(int fd, int count) {
-    std::string data;
-    WaitUntil([&] {
-      char buffer[65536];
-      const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
-      if (n > 0) data.append(buffer, static_cast<size_t>(n));
-      return std::count(data.begin(), data.end(), '\n') >= count || n == 0;
-    });
-    return data;
-  }
+  static void Send(int fd, const std::string& line) { SendAll(fd, line + "\n"); }
   // Sends a request and returns its reply line.
   static std::string Request(int fd, const std::string& line) {
     Send(fd, line);
@@ -109,12 +60,6 @@ class JsonDialogsTest : public InterpreterSession {
     EXPECT_EQ(open[0]->windowModality(), Qt::WindowModal);
     return open[0];
   }
-
-  std::unique_ptr<TServerEndpoint> route_;
-  std::unique_ptr<TJsonOps> ops_;
-  std::unique_ptr<TJsonLines> lines_;
-  std::vector<int> clients_;
-  int accepted_ = 0;
 };
 
 std::string Opened(int id, int number) {
@@ -298,8 +243,7 @@ TEST_F(JsonDialogsTest, AConnectionThatGoesClosesItsDialogsAndNoOneElses) {
   const std::vector<QDialog*> open = OpenDialogs();
   QPointer<QDialog> ofA1(open[0]), ofB(open[1]), ofA2(open[2]);
 
-  ::close(a);
-  clients_.erase(clients_.begin());
+  CloseClient(a);
   EXPECT_TRUE(WaitUntil([&] { return ofA1.isNull() && ofA2.isNull(); }));
   ASSERT_FALSE(ofB.isNull());
   const std::string log = log_.Raw();

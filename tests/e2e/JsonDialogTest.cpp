@@ -13,7 +13,7 @@
 
 #include "harness/Exchange.h"
 #include "harness/ScratchDir.h"
-#include "harness/ServerFixture.h"
+#include "harness/JsonServerTest.h"
 #include "harness/Subprocess.h"
 #include "harness/XDisplay.h"
 
@@ -25,31 +25,9 @@ using namespace std::chrono_literals;
 // Generous, for a loaded machine: each is a wait for something that comes.
 constexpr auto kDialogWait = 20s;
 
-class JsonDialog : public ServerTest {
+class JsonDialog : public JsonServerTest {
  protected:
-  void SetUp() override {
-    ServerTest::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(ConnectFirst(json));
-    const std::string greeting = Request("tobrel protocol json");
-    ASSERT_TRUE(greeting.starts_with(R"({"protocol":"json",)")) << greeting;
-  }
-
-  // Sends a line and returns the next line that comes (empty when none came in time).
-  std::string Request(const std::string& line) {
-    if (!json.Send(line + "\n")) return {};
-    return NextLine();
-  }
-  std::string NextLine() {
-    const auto deadline = std::chrono::steady_clock::now() + kDialogWait;
-    while (pending_.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline)
-      pending_ += json.ReadFor(50ms);
-    const size_t end = pending_.find('\n');
-    if (end == std::string::npos) return std::exchange(pending_, {});
-    std::string line = pending_.substr(0, end + 1);
-    pending_.erase(0, end + 1);
-    return line;
-  }
+  JsonDialog() { lineTimeout = kDialogWait; }
 
   // Opens a dialog (the request's fields after the op) whose window bears
   // `title`; waits until its window is shown and has the keyboard focus, so
@@ -87,8 +65,6 @@ class JsonDialog : public ServerTest {
     return ::testing::AssertionFailure() << "xdotool type " << text << " failed";
   }
 
-  Client json;
-  std::string pending_;
   std::string window_;
   int opened_ = 0;
 };
@@ -99,15 +75,14 @@ TEST_F(JsonDialog, AMessageIsAnsweredByReturnAndOthersAreServedMeanwhile) {
   Client other;
   ASSERT_TRUE(other.Connect());
   ASSERT_TRUE(other.Send("tobrel protocol json\n"));
-  ASSERT_TRUE(other.ExpectBytes(kGreeting, 5s));  // the current client, as the first one left the text protocol
-  ASSERT_TRUE(other.ExpectBytes(R"({"protocol":"json",)", 5s));
+  ASSERT_TRUE(other.ExpectBytes(kGreeting, kDialogWait));  // the current client: the first one left the text protocol
+  ASSERT_TRUE(other.ReadLine(kDialogWait).starts_with(R"({"protocol":"json",)"));
   ASSERT_TRUE(other.Send(R"({"id":7,"op":"get","name":"Form1","props":["Caption"]})" "\n"));
-  const std::string rest = other.ReadFor(2s);
-  EXPECT_NE(rest.find(R"({"id":7,"ok":{"Caption":"Form1"}})" "\n"), std::string::npos) << rest;
+  EXPECT_EQ(other.ReadLine(kDialogWait), R"({"id":7,"ok":{"Caption":"Form1"}})" "\n");
   EXPECT_EQ(Request(R"({"id":8,"op":"list"})"), R"({"id":8,"ok":{"widgets":[]}})" "\n");
   ASSERT_TRUE(PressKey("Return"));
   EXPECT_TRUE(Answered(R"("ok")", "Note"));
-  EXPECT_EQ(other.ReadFor(300ms).find("dialog"), std::string::npos) << "the answer goes to the opener alone";
+  EXPECT_TRUE(other.ExpectSilence()) << "the answer goes to the opener alone";
   EXPECT_TRUE(Server().WaitForMessage(R"(dialog 1 answered: "ok")"));
 }
 
@@ -165,20 +140,19 @@ TEST_F(JsonDialog, DialogsGoWithTheirConnectionAndWithTheWindow) {
   Client second;
   ASSERT_TRUE(second.Connect());
   ASSERT_TRUE(second.Send("tobrel protocol json\n"));
-  ASSERT_TRUE(second.ExpectBytes(kGreeting, 5s));
-  ASSERT_TRUE(second.ExpectBytes(R"({"protocol":"json",)", 5s));
+  ASSERT_TRUE(second.ExpectBytes(kGreeting, kDialogWait));
+  ASSERT_TRUE(second.ReadLine(kDialogWait).starts_with(R"({"protocol":"json",)"));
   ASSERT_TRUE(second.Send(R"({"id":1,"op":"dialog","kind":"message","title":"Second"})" "\n"));
+  ASSERT_EQ(second.ReadLine(kDialogWait), R"({"id":1,"ok":{"dialog":2}})" "\n");
   ASSERT_TRUE(FindWindow("^Second$", kDialogWait));
   json.Close();
   EXPECT_TRUE(NoWindowWithin("^First$", kDialogWait));
   EXPECT_TRUE(Server().WaitForMessage("dialog 1 closed unanswered", kDialogWait));
   ASSERT_TRUE(FindWindow("^Second$", 0ms)) << "the other connection's dialog stays";
   ASSERT_TRUE(second.Send(R"({"id":2,"op":"quit"})" "\n"));
-  const std::string rest = second.ReadFor(3s);
-  EXPECT_NE(rest.find(R"({"id":1,"ok":{"dialog":2}})" "\n" R"({"id":2,"ok":{}})" "\n" R"({"event":"exit","name":"Form1"})" "\n"),
-            std::string::npos)
-      << rest;
-  EXPECT_EQ(rest.find(R"("event":"dialog")"), std::string::npos) << rest;
+  EXPECT_EQ(second.ReadLine(kDialogWait), R"({"id":2,"ok":{}})" "\n");
+  EXPECT_EQ(second.ReadLine(kDialogWait), R"({"event":"exit","name":"Form1"})" "\n") << "no answer before it";
+  EXPECT_TRUE(second.ExpectClosed(kDialogWait));
   const std::optional<ExitStatus> status = Server().WaitForExit(kDialogWait);
   ASSERT_TRUE(status.has_value());
   EXPECT_TRUE(status->exited && status->code == 0) << *status;

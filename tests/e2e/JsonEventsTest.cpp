@@ -7,38 +7,15 @@
 #include <gtest/gtest.h>
 
 #include "harness/Exchange.h"
-#include "harness/ServerFixture.h"
+#include "harness/JsonServerTest.h"
 
 namespace e2e {
 namespace {
 
 using namespace std::chrono_literals;
 
-class JsonEvents : public ServerTest {
+class JsonEvents : public JsonServerTest {
  protected:
-  void SetUp() override {
-    ServerTest::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(ConnectFirst(json));
-    const std::string greeting = Request("tobrel protocol json");
-    ASSERT_TRUE(greeting.starts_with(R"({"protocol":"json",)")) << greeting;
-  }
-
-  // Sends a line and returns the next line that comes (empty when none came in time).
-  std::string Request(const std::string& line) {
-    if (!json.Send(line + "\n")) return {};
-    return NextLine();
-  }
-  std::string NextLine() {
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (pending_.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline)
-      pending_ += json.ReadFor(50ms);
-    const size_t end = pending_.find('\n');
-    if (end == std::string::npos) return std::exchange(pending_, {});
-    std::string line = pending_.substr(0, end + 1);
-    pending_.erase(0, end + 1);
-    return line;
-  }
   // Asks for the edit's text until it reads `expected` (typed keys reach the
   // server apart from the connection), for a few seconds at most.
   ::testing::AssertionResult TextBecomes(const std::string& edit, const std::string& expected) {
@@ -51,9 +28,6 @@ class JsonEvents : public ServerTest {
     }
     return ::testing::AssertionFailure() << edit << " reads " << reply;
   }
-
-  Client json;
-  std::string pending_;
 };
 
 TEST_F(JsonEvents, TypedKeysLandInTheFocusedEdit) {

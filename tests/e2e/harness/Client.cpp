@@ -145,4 +145,18 @@ std::string Client::ReadFor(std::chrono::milliseconds window) {
   return all;
 }
 
+std::string Client::ReadLine(std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (buffer_.find('\n') == std::string::npos && !peerClosed_ && Clock::now() < deadline) ReadSome(deadline);
+  const std::size_t end = buffer_.find('\n');
+  std::string line;
+  if (end == std::string::npos) {
+    line.swap(buffer_);
+  } else {
+    line = buffer_.substr(0, end + 1);
+    buffer_.erase(0, end + 1);
+  }
+  return line;
+}
+
 }  // namespace e2e

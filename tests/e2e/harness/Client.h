@@ -42,6 +42,9 @@ class Client {
   // Everything buffered plus whatever arrives within the window; stops early
   // when the server closes the connection.
   std::string ReadFor(std::chrono::milliseconds window);
+  // The next line, its LF included; what came when no whole line came within
+  // the timeout (empty when nothing did).
+  std::string ReadLine(std::chrono::milliseconds timeout = 5s);
 
   bool PeerClosed() const { return peerClosed_; }
 
