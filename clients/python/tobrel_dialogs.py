@@ -61,7 +61,8 @@ class Dialog:
     """A dialog over the form: `text` in a label, an edit holding `edit`
     when that is not None, and one button per caption of `buttons`. Return
     presses the button numbered `default`, Escape the one numbered `cancel`
-    (None: none). `title` is the group box's caption.
+    (None: none). `title` is the group box's caption; `password` shows the
+    edit's text as stars (JSON lines only).
 
     Use it as a context manager, or call open() and close() yourself::
 
@@ -70,7 +71,8 @@ class Dialog:
     """
 
     def __init__(self, ui: tobrel.Client, text: str, *, title: str = "", buttons: Sequence[str] = ("OK",),
-                 default: Optional[int] = 0, cancel: Optional[int] = None, edit: Optional[str] = None):
+                 default: Optional[int] = 0, cancel: Optional[int] = None, edit: Optional[str] = None,
+                 password: bool = False):
         if not buttons:
             raise ValueError("a dialog needs at least one button")
         for index in (default, cancel):
@@ -79,6 +81,7 @@ class Dialog:
         self.ui = ui
         self.text, self.title, self.captions = text, title, list(buttons)
         self.default, self.cancel, self.initial = default, cancel, edit
+        self.password = password
         self.box = self.label = self.edit = ""
         self.shown: Optional[str] = None
         self.buttons: List[str] = []
@@ -122,7 +125,8 @@ class Dialog:
                                     Color=BOX_COLOR)
             self.label = self._create("TLabel", prefix + "Text", Caption=self.text)
             if self.initial is not None:
-                self.edit = self._create("TEdit", prefix + "Edit", Text=self.initial)
+                hidden = {"PasswordChar": "*"} if self.password else {}
+                self.edit = self._create("TEdit", prefix + "Edit", Text=self.initial, **hidden)
                 self.shown = self.ui.get(self.edit, "Text")["Text"]  # with look-alikes, if any
             for i, caption in enumerate(self.captions):
                 keys = {key: True for key, index in (("Default", self.default), ("Cancel", self.cancel))
@@ -262,13 +266,18 @@ def confirm(ui: tobrel.Client, text: str, title: str = "") -> bool:
         return dialog.wait() == 0
 
 
-def ask(ui: tobrel.Client, text: str, default: str = "", title: str = "") -> Optional[str]:
+def ask(ui: tobrel.Client, text: str, default: str = "", title: str = "", password: bool = False) -> Optional[str]:
     """Asks `text` with an edit that starts with `default`; the edit's text
-    for OK (or Return), None for Cancel (or Escape)."""
+    for OK (or Return), None for Cancel (or Escape). With `password` the
+    edit shows what is typed as dots or stars (JSON lines only)."""
     if native(ui):
-        answer = ui.dialog("input", text, title, value=default)
+        echo = {"echo": "password"} if password else {}
+        answer = ui.dialog("input", text, title, value=default, **echo)
         return answer if isinstance(answer, str) else None
-    with Dialog(ui, text, title=title, buttons=("OK", "Cancel"), default=0, cancel=1, edit=default) as dialog:
+    if password and ui.protocol != "json":
+        raise tobrel.WrongProtocol("a password edit needs JSON lines: the text protocol cannot set PasswordChar")
+    with Dialog(ui, text, title=title, buttons=("OK", "Cancel"), default=0, cancel=1, edit=default,
+                password=password) as dialog:
         if dialog.wait() != 0:
             return None
         return dialog.answer()

@@ -7,6 +7,7 @@ private network namespace (so port 1500 is theirs) and an X screen without a
 window manager, where the server's window stands at exactly 682,115.
 """
 
+import json
 import os
 import pathlib
 import queue
@@ -203,8 +204,9 @@ def send_from_another_client(server: Server, instruction: str) -> None:
 def placed(server: Server, name: str, since: int = 0, timeout: float = 5.0) -> dict:
     """Where a client put a widget (`name` a regular expression): the Left
     and Top of the last set of them it sent (after the first `since`
-    characters of the server's log), as the log shows it; for a program
-    whose layout worked them out."""
+    characters of the server's log), as the log shows it, in a text
+    instruction or a JSON-lines request; for a program whose layout worked
+    them out."""
     deadline = time.monotonic() + timeout
     while True:
         for line in reversed(server.log()[since:].splitlines()):
@@ -213,6 +215,11 @@ def placed(server: Server, name: str, since: int = 0, timeout: float = 5.0) -> d
                 token = tobrel.split_instruction(text)[2]
                 props = dict(item.split("=", 1) for item in tobrel.split_string(token, ","))
                 return {"Left": int(props["Left"]), "Top": int(props["Top"])}
+            if text.startswith("{") and '"Left"' in text:  # a JSON-lines request
+                request = json.loads(text)
+                props = request.get("props") or {}
+                if request.get("op") == "set" and re.fullmatch(name, request.get("name", "")) and "Left" in props:
+                    return {"Left": props["Left"], "Top": props["Top"]}
         if time.monotonic() > deadline:
             raise AssertionError("%s was not placed within %g s\n%s" % (name, timeout, server.describe()))
         time.sleep(0.02)

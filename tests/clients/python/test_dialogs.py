@@ -280,6 +280,118 @@ class ClicksMeanwhileTest(DialogTestCase):
         self.assertEqual(seen, [])  # nor does it reach the program's handlers
 
 
+def dialog_has_focus(title):
+    """Whether a window of that title is shown and has the keyboard focus."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % re.escape(title)],
+                           capture_output=True, text=True, timeout=5).stdout.split()
+    focus = subprocess.run(["xdotool", "getwindowfocus"], capture_output=True, text=True, timeout=5).stdout.strip()
+    return focus in found
+
+
+class ServerDialogsTest(DialogTestCase):
+    """The server's own dialogs, in JSON lines, answered by keys once the
+    dialog's window has the keyboard focus."""
+
+    def setUp(self):
+        super().setUp()
+        self.ui = self.connect(protocol="json", handler_errors="raise")
+        if not dialogs.native(self.ui):
+            self.skipTest("the server offers no dialogs")
+        self.titles = iter("Dialog %d" % n for n in range(1, 100))
+
+    def answer_later(self, title, keys):
+        def answer():
+            deadline = time.monotonic() + 10
+            while not dialog_has_focus(title) and time.monotonic() < deadline:
+                time.sleep(0.05)
+            for key in keys:
+                press(key) if key in ("Return", "Escape") else type_text(key)
+        self.later(0, answer)
+
+    def test_each_kind_answers_by_keys_and_the_focus_comes_back(self):
+        ui = self.ui
+        folder = self.server.dir
+        (folder / "notes.txt").write_text("x")
+        props = dict(Left=10, Top=10, Text="")
+        edit = ui.create("TEdit", props)
+        for what, call, keys, answer in [
+            ("message", lambda t: dialogs.message(ui, "Saved.", t), ["Return"], None),
+            ("confirm, Return", lambda t: dialogs.confirm(ui, "Delete it?", t), ["Return"], True),
+            ("confirm, Escape", lambda t: dialogs.confirm(ui, "Delete it?", t), ["Escape"], False),
+            ("ask, typed", lambda t: dialogs.ask(ui, "Name?", "", t), ['Bob "B" = {x}', "Return"],
+             'Bob "B" = {x}'),
+            ("ask, its default", lambda t: dialogs.ask(ui, "Name?", "Ada=1", t), ["Return"], "Ada=1"),
+            ("ask, Escape", lambda t: dialogs.ask(ui, "Name?", "Ada", t), ["Escape"], None),
+            ("ask, a password", lambda t: dialogs.ask(ui, "Password?", "", t, password=True), ["s3cret", "Return"],
+             "s3cret"),
+            ("open", lambda t: dialogs.open_file(ui, t, directory=str(folder)), ["notes.txt", "Return"],
+             str(folder / "notes.txt")),
+            ("open, several", lambda t: dialogs.open_file(ui, t, directory=str(folder), multiple=True),
+             ['"notes.txt"', "Return"], [str(folder / "notes.txt")]),
+            ("save", lambda t: dialogs.save_file(ui, t, directory=str(folder)), ["new.txt", "Return"],
+             str(folder / "new.txt")),
+            ("directory", lambda t: dialogs.choose_directory(ui, t, directory=str(folder)),
+             [str(folder / "cwd"), "Return"], str(folder / "cwd")),
+            ("color", lambda t: dialogs.choose_color(ui, t, color="#12AB34"), ["Return"], "#12ab34"),
+            ("open, cancelled", lambda t: dialogs.open_file(ui, t), ["Escape"], None),
+        ]:
+            with self.subTest(what):
+                ui.focus(edit)
+                title = next(self.titles)
+                self.answer_later(title, keys)
+                self.assertEqual(call(title), answer)
+                self.assertEqual(ui.get("Form1", "ActiveControl"), {"ActiveControl": edit})
+        # Typing goes to the form again, into the edit that had the focus.
+        type_text("back")
+        deadline = time.monotonic() + 5
+        while ui.get(edit, "Text")["Text"] != "back" and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertEqual(ui.get(edit, "Text"), {"Text": "back"})
+
+    def test_clicks_and_changes_meanwhile_wait_for_the_handlers(self):
+        ui = self.ui
+        edit = ui.create("TEdit", Left=10, Top=10, Text="")
+        changes = []
+        tobrel_watch.on_change(ui, edit, changes.append)
+        ui.set(edit, Text="")
+        title = next(self.titles)
+
+        def change_then_answer():  # a text client changes the edit while the dialog is open
+            deadline = time.monotonic() + 10
+            while not dialog_has_focus(title) and time.monotonic() < deadline:
+                time.sleep(0.05)
+            support.send_from_another_client(self.server, "set %s Text=meanwhile" % edit)
+            press("Return")
+        self.later(0, change_then_answer)
+        dialogs.message(ui, "Wait.", title)
+        self.assertEqual(changes, [])  # no handler ran while it was open
+        deadline = time.monotonic() + 5
+        while not changes and time.monotonic() < deadline:
+            ui.process_events(0.05)
+        self.assertEqual([c.value for c in changes], ["meanwhile"])
+
+    def test_the_window_closing_ends_the_dialog(self):
+        self.later(0.5, support.quit_from_another_client)
+        with self.assertRaises(tobrel.ConnectionLost) as caught:
+            dialogs.confirm(self.ui, "Still there?", next(self.titles))
+        self.assertTrue(caught.exception.farewell)
+
+    def test_without_the_servers_dialogs_the_form_holds_them(self):
+        # As with a server that offers none: the widget dialogs, in JSON lines.
+        ui = self.ui
+        ui.features = ui.features - {"dialog"}
+        self.click_button_later(1)
+        self.assertEqual(dialogs.ask(ui, 'Title: "x = {y}"?', default='say "hi"'), 'say "hi"')
+        self.assertEqual(sorted(ui.classes), ["Form1"])
+
+    def test_file_dialogs_need_the_servers(self):
+        text = self.connect(protocol="text")
+        for call in (dialogs.open_file, dialogs.save_file, dialogs.choose_directory, dialogs.choose_color,
+                     lambda ui: dialogs.ask(ui, "Password?", password=True)):
+            with self.assertRaises(tobrel.WrongProtocol):
+                call(text)
+
+
 if __name__ == "__main__":
     import unittest
     unittest.main()
