@@ -243,6 +243,23 @@ def type_text(text: str) -> None:
     subprocess.run(["xdotool", "type", "--delay", "15", text], check=True, timeout=10)
 
 
+def window_has_focus(title: str) -> bool:
+    """Whether a window of that title (a dialog of the server's) is shown
+    and has the keyboard focus, so that keys typed now go to it."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % re.escape(title)],
+                           capture_output=True, text=True, timeout=5).stdout.split()
+    focus = subprocess.run(["xdotool", "getwindowfocus"], capture_output=True, text=True, timeout=5).stdout.strip()
+    return focus in found
+
+
+def wait_window_focus(title: str, timeout: float = 10.0) -> None:
+    deadline = time.monotonic() + timeout
+    while not window_has_focus(title):
+        if time.monotonic() > deadline:
+            raise AssertionError("no window %r with the keyboard focus within %g s" % (title, timeout))
+        time.sleep(0.05)
+
+
 def press_key(key: str) -> None:
     """Presses a key (Return, Escape, ...) where the keyboard focus is."""
     subprocess.run(["xdotool", "key", key], check=True, timeout=5)

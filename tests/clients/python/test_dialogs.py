@@ -280,14 +280,6 @@ class ClicksMeanwhileTest(DialogTestCase):
         self.assertEqual(seen, [])  # nor does it reach the program's handlers
 
 
-def dialog_has_focus(title):
-    """Whether a window of that title is shown and has the keyboard focus."""
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % re.escape(title)],
-                           capture_output=True, text=True, timeout=5).stdout.split()
-    focus = subprocess.run(["xdotool", "getwindowfocus"], capture_output=True, text=True, timeout=5).stdout.strip()
-    return focus in found
-
-
 class ServerDialogsTest(DialogTestCase):
     """The server's own dialogs, in JSON lines, answered by keys once the
     dialog's window has the keyboard focus."""
@@ -302,7 +294,7 @@ class ServerDialogsTest(DialogTestCase):
     def answer_later(self, title, keys):
         def answer():
             deadline = time.monotonic() + 10
-            while not dialog_has_focus(title) and time.monotonic() < deadline:
+            while not support.window_has_focus(title) and time.monotonic() < deadline:
                 time.sleep(0.05)
             for key in keys:
                 press(key) if key in ("Return", "Escape") else type_text(key)
@@ -358,7 +350,7 @@ class ServerDialogsTest(DialogTestCase):
 
         def change_then_answer():  # a text client changes the edit while the dialog is open
             deadline = time.monotonic() + 10
-            while not dialog_has_focus(title) and time.monotonic() < deadline:
+            while not support.window_has_focus(title) and time.monotonic() < deadline:
                 time.sleep(0.05)
             support.send_from_another_client(self.server, "set %s Text=meanwhile" % edit)
             press("Return")

@@ -11,7 +11,8 @@ from support import REPO, Program, ServerTestCase, click_at, placed, type_text
 EXAMPLES = REPO / "examples"
 sys.path.insert(0, str(EXAMPLES / "python"))
 
-import todo  # noqa: E402  (for its layout)
+import locked_todo  # noqa: E402  (for its layout)
+import todo  # noqa: E402
 
 
 def inside(props, dx=8, dy=8):
@@ -198,6 +199,51 @@ class ContactTest(ExampleTestCase):
         self.assertEqual(program.seen, ["ready", "sent: Ada Lovelace <ada@example.org>: Hello there",
                                         "cleared", "window closed"])
         self.assertEqual(self.server.wait_exit(5), 0)
+
+
+class LockedTodoTest(ExampleTestCase):
+    """The JSON-lines example: a password edit, events, the server's dialogs
+    and reset at the start."""
+
+    def test_unlocks_adds_and_removes_tasks(self):
+        leftover = self.connect(protocol="text")  # an earlier program's widget, left on the window
+        leftover.create("TButton", Caption="left over", Left=150, Top=150)
+        leftover.close()
+        program = self.start(sys.executable, str(EXAMPLES / "python" / "locked_todo.py"))
+        self.assertEqual(program.wait_line("cleared"), "cleared 1")
+        program.wait_line("ready")
+        self.assertIn('"PasswordChar":"*"', self.server.log())
+        type_text("wrong")  # the password edit has the focus from the start
+        support.press_key("Return")
+        program.wait_line("wrong password")
+        support.wait_window_focus("Wrong password")
+        support.press_key("Return")
+        type_text("sesame")  # in the password edit again, once the dialog has gone
+        support.press_key("Return")
+        program.wait_line("unlocked")
+        type_text('buy "milk" = {2}')  # the task edit has the focus
+        self.server.wait_log('Caption":"Return adds \\"buy \\"milk\\" = {2}\\""')
+        support.press_key("Return")
+        self.assertEqual(program.wait_line("added:"), 'added: buy "milk" = {2}')
+        self.assertEqual(program.wait_line("list:"), 'list: buy "milk" = {2}')
+        type_text("call mom, later")
+        click_at(*inside(locked_todo.ADD))
+        self.assertEqual(program.wait_line("list:"), 'list: buy "milk" = {2} | call mom, later')
+        click_at(*inside(locked_todo.LIST, 10, 24))  # the second entry
+        click_at(*inside(locked_todo.REMOVE))
+        support.wait_window_focus("Remove")
+        support.press_key("Return")  # Yes
+        self.assertEqual(program.wait_line("removed:"), "removed: call mom, later")
+        self.assertEqual(program.wait_line("list:"), 'list: buy "milk" = {2}')
+        support.quit_from_another_client()
+        self.assertEqual(self.assert_ends(program), ['window closed; left to do: buy "milk" = {2}'])
+        self.assertEqual(self.server.wait_exit(5), 0)
+
+    def test_without_server(self):
+        self.server.stop()
+        program = self.start(sys.executable, str(EXAMPLES / "python" / "locked_todo.py"))
+        self.assert_ends(program, 1)
+        self.assertIn("no Tobrel server", program.stderr)
 
 
 if __name__ == "__main__":
