@@ -117,9 +117,16 @@ void ServerProcess::Start() {
   for (auto& a : arguments_) argv.push_back(a.data());
   argv.push_back(nullptr);
 
+  // The server leads a process group of its own, whose only link outside is
+  // this test program. Tests stop it with SIGSTOP; in the group of the whole
+  // test run, a stopped server would get the kernel's SIGHUP (and so close its
+  // window) whenever that group lost its last parent outside it, as when the
+  // shell that started the run in the background ends.
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed: " + std::string(std::strerror(errno)));
+  if (pid_ > 0) setpgid(pid_, pid_);  // also here, so the group exists before any signal; EACCES after exec is harmless
   if (pid_ == 0) {
+    setpgid(0, 0);
     int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
     int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
