@@ -2105,28 +2105,57 @@ class Client:
         rid = self._send_request(op, fields)
         return self._await_reply(rid, op, timeout)
 
-    def _send_request(self, op: str, fields: Mapping[str, object], awaited: bool = True) -> int:
+    def pipeline(self, requests: Iterable[Mapping[str, object]],
+                 timeout: Optional[float] = None) -> List[Union[dict, RequestError]]:
+        """Sends several JSON-lines requests ({"op": "get", "name": ...}, ...)
+        in one write, without waiting for each reply in turn, and returns
+        their outcomes in order: the "ok" object of each reply, or the
+        RequestError of an error reply (returned, not raised; each request
+        stands on its own). These go as written: the client does not follow
+        the names of widgets they create, rename or destroy, nor watch them
+        for clicks. JSON lines only."""
+        requests = [dict(r) for r in requests]
+        lines = [self._request_line(dict(r)) for r in requests]
+        ids = [rid for rid, _ in lines]
+        self._post(b"".join(data for _, data in lines), ids)
+        outcomes: List[Union[dict, RequestError]] = []
+        for rid, request in zip(ids, requests):
+            try:
+                outcomes.append(self._await_reply(rid, str(request.get("op")), timeout))
+            except RequestError as e:
+                outcomes.append(e)
+        return outcomes
+
+    def _request_line(self, request: Dict[str, object]) -> tuple:
+        """(id, bytes) of a request line with an id of its own."""
         if self._sock is None:
             raise ConnectionLost("the connection is closed")
         if not self._json:
             raise WrongProtocol("%s is a request of the JSON-lines mode, and this connection speaks the text "
-                                "protocol (the server does not offer JSON lines, or protocol=\"text\")" % op)
+                                "protocol (the server does not offer JSON lines, or protocol=\"text\")"
+                                % request.get("op"))
         self._ids += 1
-        rid = self._ids
-        request = {"id": rid, "op": op}
-        request.update(fields)
-        line = json.dumps(request, ensure_ascii=False, separators=(",", ":")) + "\n"
+        request.pop("id", None)
+        line = json.dumps(dict({"id": self._ids}, **request), ensure_ascii=False, separators=(",", ":")) + "\n"
         try:
-            data = line.encode(_ENCODING)
+            return self._ids, line.encode(_ENCODING)
         except UnicodeEncodeError as e:
             raise ValueNotExpressible("a text holds %r, which UTF-8 cannot carry" % e.object[e.start:e.end]) \
                 from None
+
+    def _post(self, data: bytes, ids: List[int]) -> None:
         if self._in.eof:
             raise self._lost("before the request was sent")
-        self._in.pending.append(rid)
+        self._in.pending.extend(ids)
+        self._write(data)
+
+    def _send_request(self, op: str, fields: Mapping[str, object], awaited: bool = True) -> int:
+        request: Dict[str, object] = {"op": op}
+        request.update(fields)
+        rid, data = self._request_line(request)
         if not awaited:
             self._in.unawaited.add(rid)
-        self._write(data)
+        self._post(data, [rid])
         return rid
 
     def _await_reply(self, rid: int, op: str, timeout: Optional[float]) -> dict:

@@ -141,6 +141,19 @@ class ValuesTest(ServerTestCase):
         ui.set(label, Caption="a=b, {c}")
         self.assertEqual(text.get(label, "Caption"), {"Caption": "a=b, {c}"})
 
+    def test_pipelined_requests_get_their_own_replies(self):
+        ui = self.connect(protocol="json")
+        label = ui.create("TLabel", Left=1)
+        outcomes = ui.pipeline([{"op": "set", "name": label, "props": {"Caption": "c%d" % n}} for n in range(50)]
+                               + [{"op": "get", "name": label, "props": ["Caption"]},
+                                  {"op": "get", "name": "Nope", "props": ["Caption"]},
+                                  {"op": "list"}])
+        self.assertEqual(outcomes[:50], [{}] * 50)
+        self.assertEqual(outcomes[50], {"Caption": "c49"})
+        self.assertIsInstance(outcomes[51], tobrel.WidgetNotFound)
+        self.assertEqual(outcomes[52], {"widgets": [{"name": label, "class": "TLabel"}]})
+        self.assertEqual(self.server.log().count('"op":"set"'), 50)
+
     def test_a_text_utf8_cannot_carry_is_refused_before_sending(self):
         ui = self.connect(protocol="json")
         with self.assertRaises(tobrel.ValueNotExpressible):
