@@ -72,8 +72,10 @@ start_server() {
 
 # Starts examples/python/$1.py against the server and waits until it says
 # "ready"; its output goes to $work/example.out.
+# The pictures show the examples in the text protocol (the dialog of
+# contact.py made of widgets), whose log lines the scripts wait for.
 start_example() {
-  python3 "$root/examples/python/$1.py" >"$work/example.out" 2>"$work/example.err" &
+  TOBREL_PROTOCOL=text python3 "$root/examples/python/$1.py" >"$work/example.out" 2>"$work/example.err" &
   pids="$pids $!"
   wait_for "$work/example.out" "^ready"
 }
