@@ -1,6 +1,7 @@
 """The example programs against the real server, with the user's part played
 by xdotool: clicks on the widgets where the examples put them, and typing."""
 
+import os
 import subprocess
 import sys
 import time
@@ -20,8 +21,11 @@ def inside(props, dx=8, dy=8):
 
 
 class ExampleTestCase(ServerTestCase):
+    PROTOCOL = None  # the client's choice in the example (None: the text protocol of these tests)
+
     def start(self, *argv):
-        program = Program(list(argv))
+        env = None if self.PROTOCOL is None else dict(os.environ, TOBREL_PROTOCOL=self.PROTOCOL)
+        program = Program(list(argv), env=env)
         self.addCleanup(program.kill)
         return program
 
@@ -110,7 +114,12 @@ class HelloPythonTest(ExampleTestCase):
         click_at(*inside(self.QUIT))
         self.assertEqual(self.assert_ends(program), ["bye after 3 clicks"])
         self.assertEqual(self.server.wait_exit(5), 0)
-        self.assertIn("properties[0]: Caption=Clicked 3 times", self.server.log())
+        caption = '"Clicked 3 times"' if self.PROTOCOL == "auto" else "Clicked 3 times"
+        self.assertIn("properties[0]: Caption=" + caption, self.server.log())
+
+
+class HelloPythonJsonTest(HelloPythonTest):
+    PROTOCOL = "auto"  # as a user runs it: JSON lines, which the server offers
 
 
 class TodoTest(ExampleTestCase):
@@ -136,6 +145,11 @@ class TodoTest(ExampleTestCase):
         support.quit_from_another_client()
         self.assertEqual(self.assert_ends(program), ["window closed; left to do: buy milk | water plants"])
         self.assertEqual(self.server.wait_exit(5), 0)
+        self.assertEqual("speaks JSON lines" in self.server.log(), self.PROTOCOL == "auto")
+
+
+class TodoJsonTest(TodoTest):
+    PROTOCOL = "auto"
 
 
 class ContactTest(ExampleTestCase):
@@ -199,6 +213,53 @@ class ContactTest(ExampleTestCase):
         self.assertEqual(program.seen, ["ready", "sent: Ada Lovelace <ada@example.org>: Hello there",
                                         "cleared", "window closed"])
         self.assertEqual(self.server.wait_exit(5), 0)
+
+
+class ContactJsonTest(ContactTest):
+    """contact.py as a user runs it, in JSON lines: the watches go by change
+    events and the dialogs are the server's, answered by keys."""
+
+    PROTOCOL = "auto"
+
+    def enabled(self, name, since=0):
+        self.server.wait_log('Received: {"id":', since=since)
+        deadline = time.monotonic() + 10
+        while not any('"op":"set","name":"%s","props":{"Enabled":true}' % name in line
+                      for line in self.server.log()[since:].splitlines()):
+            self.assertLess(time.monotonic(), deadline, "%s was not enabled\n%s" % (name, self.server.describe()))
+            time.sleep(0.02)
+
+    def test_sends_what_was_typed_once_confirmed(self):
+        program = self.start(sys.executable, str(EXAMPLES / "python" / "contact.py"))
+        program.wait_line("ready")
+        self.assertIn("speaks JSON lines", self.server.log())
+        self.fill("Ada Lovelace", "ada@example.org", "Hello there")
+        self.enabled(self.SEND)
+        self.click(self.SEND)
+        support.wait_window_focus("Send")
+        support.press_key("Return")  # Yes
+        self.assertEqual(program.wait_line("sent:"), "sent: Ada Lovelace <ada@example.org>: Hello there")
+        support.wait_window_focus("Message")  # the thanks
+        support.press_key("Return")
+        self.server.wait_log('"op":"set","name":"%s","props":{"Lines":[]}' % self.TEXT)
+        # Clear, but answered No with Escape; then cleared.
+        before_filling = len(self.server.log())
+        self.fill("B", "b@c.de", "x")
+        self.enabled(self.SEND, since=before_filling)
+        self.click(self.CLEAR)
+        support.wait_window_focus("Clear")
+        support.press_key("Escape")
+        self.click(self.CLEAR)
+        support.wait_window_focus("Clear")
+        support.press_key("Return")
+        self.assertEqual(program.wait_line("cleared"), "cleared")
+        support.quit_from_another_client()
+        self.assertEqual(self.assert_ends(program), ["window closed"])
+        self.assertEqual(program.seen, ["ready", "sent: Ada Lovelace <ada@example.org>: Hello there",
+                                        "cleared", "window closed"])
+        # The name field was read twice, by its watch at the start and by
+        # Send: its changes came as events, not by polling.
+        self.assertEqual(self.server.log().count('"op":"get","name":"Edit2","props":["Text"]}'), 2)
 
 
 class LockedTodoTest(ExampleTestCase):
