@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <cctype>
 #include <optional>
@@ -23,7 +25,22 @@
 
 using wire::TJsonValue;
 
-void TJsonDialogList::Add(int number, QDialog& dialog) { open_.push_back({number, &dialog}); }
+namespace {
+
+// Deletes the dialog once no event loop runs that started after `level`.
+void DeleteAtLoopLevel(QDialog* dialog, int level) {
+  if (QThread::currentThread()->loopLevel() <= level) {
+    delete dialog;
+    return;
+  }
+  QTimer::singleShot(10, dialog, [dialog, level] { DeleteAtLoopLevel(dialog, level); });
+}
+
+}  // namespace
+
+void TJsonDialogList::Add(int number, QDialog& dialog) {
+  open_.push_back({number, &dialog, QThread::currentThread()->loopLevel()});
+}
 
 void TJsonDialogList::Remove(int number) {
   std::erase_if(open_, [&](const TEntry& entry) { return entry.Number == number; });
@@ -32,9 +49,18 @@ void TJsonDialogList::Remove(int number) {
 void TJsonDialogList::CloseAll() {
   std::vector<TEntry> open = std::exchange(open_, {});
   for (TEntry& entry : open) {
-    if (!entry.Dialog) continue;  // gone with the window already
-    QObject::disconnect(entry.Dialog.data(), &QDialog::finished, nullptr, nullptr);
-    delete entry.Dialog.data();
+    QDialog* dialog = entry.Dialog.data();
+    if (!dialog) continue;  // gone with the window already
+    QObject::disconnect(dialog, &QDialog::finished, nullptr, nullptr);
+    // Qt's file dialog runs an event loop of its own for each of its
+    // warnings (a file not found, a file to be replaced), the warning box on
+    // that loop's stack: the box is closed, which ends its loop, and the
+    // dialog is deleted once that loop is over.
+    for (QDialog* box : dialog->findChildren<QDialog*>()) {
+      if (box->isVisible()) box->reject();
+    }
+    dialog->hide();
+    DeleteAtLoopLevel(dialog, entry.LoopLevel);
     LogMsg("dialog " + std::to_string(entry.Number) + " closed unanswered");
   }
 }

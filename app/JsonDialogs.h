@@ -39,6 +39,7 @@ class TJsonDialogList {
   struct TEntry {
     int Number;
     QPointer<QDialog> Dialog;
+    int LoopLevel;  // the event loops running when it opened
   };
   std::vector<TEntry> open_;
 };

@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -254,6 +255,30 @@ TEST_F(JsonDialogsTest, AConnectionThatGoesClosesItsDialogsAndNoOneElses) {
   As<QInputDialog>(ofB.data())->setTextValue("still here");
   ofB->accept();
   EXPECT_EQ(ReadLines(b, 1), Answer(2, R"("still here")"));
+}
+
+// Qt's file dialog runs an event loop of its own for its warnings (a file
+// not found, a file to be replaced), with the warning box on that loop's
+// stack: a dialog closed meanwhile goes only once that loop is over.
+TEST_F(JsonDialogsTest, ADialogClosedUnderItsOwnWarningGoesWhenTheWarningEnds) {
+  const int a = OptedIn();
+  ASSERT_EQ(Request(a, R"({"id":1,"op":"dialog","kind":"open"})"), Opened(1, 1));
+  auto* files = As<QFileDialog>(TheOpenDialog());
+  ASSERT_NE(files, nullptr);
+  QPointer<QFileDialog> guard(files);
+  files->selectFile("/no/such/file");
+  bool warned = false;
+  QTimer::singleShot(0, [&] {
+    // The warning is open: the connection goes.
+    for (QMessageBox* box : files->findChildren<QMessageBox*>()) warned = warned || box->isVisible();
+    CloseClient(a);
+    EXPECT_TRUE(WaitUntil([&] { return log_.Raw().find("dialog 1 closed unanswered") != std::string::npos; }));
+    EXPECT_FALSE(guard.isNull()) << "deleted under its own warning";
+    EXPECT_FALSE(files->isVisible());
+  });
+  static_cast<QDialog*>(files)->accept();  // the warning's loop, until the closing ends it
+  EXPECT_TRUE(warned);
+  EXPECT_TRUE(WaitUntil([&] { return guard.isNull(); }));
 }
 
 TEST_F(JsonDialogsTest, TheWindowClosingClosesEveryDialogUnanswered) {

@@ -2,6 +2,7 @@
 // keys: each kind opens a window of its own that has the keyboard focus, so
 // that typing answers it, and the answer comes as one dialog event line;
 // while a dialog is open, other connections are served.
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -157,6 +158,33 @@ TEST_F(JsonDialog, DialogsGoWithTheirConnectionAndWithTheWindow) {
   ASSERT_TRUE(status.has_value());
   EXPECT_TRUE(status->exited && status->code == 0) << *status;
   EXPECT_NE(Server().LogText().find("dialog 2 closed unanswered"), std::string::npos);
+}
+
+// Qt's file dialog warns of a file not found in a box of its own, run in an
+// event loop of its own: the connection going meanwhile closes both, and the
+// server goes on.
+TEST_F(JsonDialog, AFileDialogGoesWithItsConnectionWhileItsWarningIsOpen) {
+  ASSERT_TRUE(Open(R"("kind":"open","title":"Pick")", "Pick"));
+  ASSERT_TRUE(Type("/no/such/file"));
+  ASSERT_TRUE(PressKey("Return"));
+  const auto deadline = std::chrono::steady_clock::now() + kDialogWait;
+  for (;;) {
+    const CommandResult found = RunCommand({"xdotool", "search", "--onlyvisible", "--name", "^Pick$"}, 5s);
+    if (std::count(found.output.begin(), found.output.end(), '\n') == 2) break;  // the dialog and its warning
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no warning opened";
+    std::this_thread::sleep_for(50ms);
+  }
+  json.Close();
+  EXPECT_TRUE(Server().WaitForMessage("dialog 1 closed unanswered", kDialogWait));
+  EXPECT_TRUE(NoWindowWithin("^Pick$", kDialogWait));
+  Client text;
+  ASSERT_TRUE(text.Connect());
+  EXPECT_TRUE(text.ExpectBytes(kGreeting, kDialogWait));
+  ASSERT_TRUE(text.Send("quit"));
+  EXPECT_TRUE(text.ExpectBytes("Tobrel Exiting\r\nexit", kDialogWait));
+  const std::optional<ExitStatus> status = Server().WaitForExit(kDialogWait);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(status->exited && status->code == 0) << *status;
 }
 
 }  // namespace
