@@ -112,7 +112,8 @@ TEST_F(InstalledPackage, HoldsDocumentationExamplesAndCopyright) {
   EXPECT_EQ(changelog.output.rfind("tobrel (" + PackageField(deb_, "Version") + ") ", 0), 0u)
       << e2e::Printable(changelog.output.substr(0, 60));
   EXPECT_EQ(FilesUnder(doc / "examples"), FilesUnder(kSourceDir / "examples"));
-  for (const char* program : {"shell/hello.sh", "python/hello.py", "python/todo.py", "python/contact.py"}) {
+  for (const char* program : {"shell/hello.sh", "python/hello.py", "python/todo.py", "python/contact.py",
+                              "python/locked_todo.py"}) {
     EXPECT_EQ(::access((doc / "examples" / program).c_str(), X_OK), 0) << program << ": the examples keep their modes";
   }
 }
