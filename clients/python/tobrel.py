@@ -510,16 +510,15 @@ def list_value(entries: Iterable[str], substitute: bool = False) -> str:
 def _merged(props: Optional[Mapping[str, Value]], kwargs: Mapping[str, Value]) -> Dict[str, Value]:
     """The properties given to create or set as a mapping and as keywords;
     ValueNotExpressible for a name that no instruction can hold."""
-    merged: Dict[str, Value] = {}
-    if props:
-        merged.update(props)
-    merged.update(kwargs)
+    merged = _merged_json(props, kwargs)
     for name in merged:
         check_name(name)
     return merged
 
 
 def _merged_json(props: Optional[Mapping[str, Value]], kwargs: Mapping[str, Value]) -> Dict[str, Value]:
+    """The properties given as a mapping and as keywords, as they are: a
+    JSON request holds any name."""
     merged: Dict[str, Value] = {}
     if props:
         merged.update(props)
