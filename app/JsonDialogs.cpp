@@ -1,21 +1,12 @@
 // Dialogs for JSON requests (see JsonDialogs.h).
 #include "app/JsonDialogs.h"
 
-#include <QCloseEvent>
-#include <QColorDialog>
-#include <QFileDialog>
-#include <QInputDialog>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMessageBox>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
-#include <cctype>
-#include <optional>
 #include <utility>
 
+#include "app/JsonDialogKinds.h"
 #include "app/JsonErrors.h"
 #include "app/JsonFields.h"
 #include "app/JsonWatches.h"
@@ -34,6 +25,19 @@ void DeleteAtLoopLevel(QDialog* dialog, int level) {
     return;
   }
   QTimer::singleShot(10, dialog, [dialog, level] { DeleteAtLoopLevel(dialog, level); });
+}
+
+// Gives the keyboard back once a dialog has gone: to the dialog on the
+// window that is still open and came last, else to the window, whose
+// focused widget then takes the typed keys again (without a window manager
+// nobody else would give it back).
+void GiveBackFocus(QWidget* window) {
+  if (!window || !window->isVisible()) return;
+  QWidget* next = window;
+  for (QDialog* dialog : window->findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {
+    if (dialog->isVisible()) next = dialog;
+  }
+  next->activateWindow();
 }
 
 }  // namespace
@@ -59,187 +63,21 @@ void TJsonDialogList::CloseAll() {
     for (QDialog* box : dialog->findChildren<QDialog*>()) {
       if (box->isVisible()) box->reject();
     }
+    const bool active = dialog->isActiveWindow();
     dialog->hide();
+    QWidget* window = dialog->parentWidget();
     DeleteAtLoopLevel(dialog, entry.LoopLevel);
     LogMsg("dialog " + std::to_string(entry.Number) + " closed unanswered");
+    if (active) GiveBackFocus(window);
   }
-}
-
-std::vector<QDialog*> TJsonDialogList::Open() const {
-  std::vector<QDialog*> dialogs;
-  for (const TEntry& entry : open_) {
-    if (entry.Dialog) dialogs.push_back(entry.Dialog.data());
-  }
-  return dialogs;
-}
-
-namespace {
-
-// A dialog made for a request, not shown yet, and how its answer is read
-// once it has finished with `result` (QDialog::Accepted or Rejected).
-struct TMadeDialog {
-  QDialog* Dialog = nullptr;
-  std::function<TJsonValue(int result)> Answer;
-  bool Secret = false;  // the answer is a password: not logged
-};
-
-QString QText(const std::string& text) { return QString::fromStdString(text); }
-TJsonValue JsonText(const QString& text) { return TJsonValue(text.toStdString()); }
-
-// The fields every kind takes: the title (the kind's name by default) and,
-// for the kinds that show one, the text.
-struct TCommonFields {
-  QString Title;
-  QString Text;
-};
-
-TCommonFields CommonFields(const TJsonValue& request, const char* defaultTitle) {
-  TCommonFields fields;
-  const std::optional<std::string> title = OptionalStringField(request, "title");
-  fields.Title = QText(title && !title->empty() ? *title : defaultTitle);
-  fields.Text = QText(OptionalStringField(request, "text").value_or(""));
-  return fields;
-}
-
-// A question whose Escape and close button answer nothing: a message box
-// would take either as its No button.
-class TQuestionBox : public QMessageBox {
- public:
-  using QMessageBox::QMessageBox;
-
- protected:
-  void keyPressEvent(QKeyEvent* event) override {
-    if (event->matches(QKeySequence::Cancel)) {
-      reject();
-      return;
-    }
-    QMessageBox::keyPressEvent(event);
-  }
-  void closeEvent(QCloseEvent* event) override { QDialog::closeEvent(event); }
-};
-
-TMadeDialog MessageBox(const TJsonValue& request, QWidget* parent, bool question) {
-  const TCommonFields fields = CommonFields(request, question ? "Question" : "Message");
-  QMessageBox* box = question ? new TQuestionBox(parent) : new QMessageBox(parent);
-  box->setWindowTitle(fields.Title);
-  box->setTextFormat(Qt::PlainText);
-  box->setText(fields.Text);
-  if (!question) {
-    box->setIcon(QMessageBox::Information);
-    box->setStandardButtons(QMessageBox::Ok);
-    return {box, [](int) { return TJsonValue("ok"); }};
-  }
-  box->setIcon(QMessageBox::Question);
-  box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-  box->setDefaultButton(QMessageBox::Yes);
-  return {box, [box](int) {
-            QAbstractButton* clicked = box->clickedButton();
-            if (clicked && clicked == box->button(QMessageBox::Yes)) return TJsonValue("yes");
-            if (clicked && clicked == box->button(QMessageBox::No)) return TJsonValue("no");
-            return TJsonValue();
-          }};
-}
-
-// "echo": "normal" (the default) or "password".
-bool PasswordEcho(const TJsonValue& request) {
-  const std::optional<std::string> echo = OptionalStringField(request, "echo");
-  if (!echo || *echo == "normal") return false;
-  if (*echo == "password") return true;
-  const std::vector<std::string> modes = {"normal", "password"};
-  throw EJsonRequestError(json_code::kUnknownValue, "There is no echo mode '" + *echo + "'" + wire::DidYouMean(*echo, modes));
-}
-
-TMadeDialog InputDialog(const TJsonValue& request, QWidget* parent) {
-  const TCommonFields fields = CommonFields(request, "Input");
-  const QString value = QText(OptionalStringField(request, "value").value_or(""));
-  const bool password = PasswordEcho(request);
-  auto* input = new QInputDialog(parent);
-  input->setWindowTitle(fields.Title);
-  input->setInputMode(QInputDialog::TextInput);
-  input->setLabelText(fields.Text);
-  if (auto* label = input->findChild<QLabel*>()) label->setTextFormat(Qt::PlainText);
-  input->setTextEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
-  input->setTextValue(value);
-  return {input,
-          [input](int result) { return result == QDialog::Accepted ? JsonText(input->textValue()) : TJsonValue(); },
-          password};
-}
-
-// open, save and directory: Qt's own file dialog, never the desktop's.
-TMadeDialog FileDialog(const std::string& kind, const TJsonValue& request, QWidget* parent) {
-  const bool open = kind == "open", save = kind == "save";
-  const TCommonFields fields = CommonFields(request, open ? "Open" : save ? "Save" : "Directory");
-  const std::optional<std::string> directory = OptionalStringField(request, "directory");
-  const std::optional<std::string> filter = open || save ? OptionalStringField(request, "filter") : std::nullopt;
-  const bool multiple = open && OptionalBooleanField(request, "multiple").value_or(false);
-  auto* files = new QFileDialog(parent);
-  files->setOption(QFileDialog::DontUseNativeDialog);
-  files->setWindowTitle(fields.Title);
-  if (open) {
-    files->setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-  } else if (save) {
-    files->setFileMode(QFileDialog::AnyFile);
-    files->setAcceptMode(QFileDialog::AcceptSave);
-  } else {
-    files->setFileMode(QFileDialog::Directory);
-    files->setOption(QFileDialog::ShowDirsOnly);
-  }
-  if (directory) files->setDirectory(QText(*directory));
-  if (filter) files->setNameFilter(QText(*filter));
-  return {files, [files, open](int result) {
-            const QStringList chosen = files->selectedFiles();
-            if (result != QDialog::Accepted || chosen.isEmpty()) return TJsonValue();
-            if (!open) return JsonText(chosen.first());
-            TJsonValue paths = TJsonValue::EmptyArray();
-            for (const QString& path : chosen) paths.Push(JsonText(path));
-            return paths;
-          }};
-}
-
-// "color": "#rrggbb", the colour the dialog starts with.
-std::optional<QColor> ColorField(const TJsonValue& request) {
-  const std::optional<std::string> color = OptionalStringField(request, "color");
-  if (!color) return std::nullopt;
-  const bool valid = color->size() == 7 && (*color)[0] == '#' &&
-                     std::all_of(color->begin() + 1, color->end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
-  if (!valid)
-    throw EJsonRequestError(json_code::kWrongType, "Field color must be a colour \"#rrggbb\", not '" + *color + "'");
-  return QColor(QText(*color));
-}
-
-TMadeDialog ColorDialog(const TJsonValue& request, QWidget* parent) {
-  const TCommonFields fields = CommonFields(request, "Color");
-  const std::optional<QColor> initial = ColorField(request);
-  auto* colors = new QColorDialog(parent);
-  colors->setOption(QColorDialog::DontUseNativeDialog);
-  colors->setWindowTitle(fields.Title);
-  if (initial) colors->setCurrentColor(*initial);
-  return {colors, [colors](int result) {
-            return result == QDialog::Accepted ? JsonText(colors->selectedColor().name(QColor::HexRgb)) : TJsonValue();
-          }};
-}
-
-// Checks the request's fields for its kind, then makes the dialog.
-TMadeDialog MakeDialog(const std::string& kind, const TJsonValue& request, QWidget* parent) {
-  if (kind == "message" || kind == "question") return MessageBox(request, parent, kind == "question");
-  if (kind == "input") return InputDialog(request, parent);
-  if (kind == "color") return ColorDialog(request, parent);
-  return FileDialog(kind, request, parent);
-}
-
-}  // namespace
-
-const std::vector<std::string>& TJsonDialogs::Kinds() {
-  static const std::vector<std::string> kinds = {"message", "question", "input", "open", "save", "directory", "color"};
-  return kinds;
 }
 
 TJsonValue TJsonDialogs::Open(const TJsonValue& request, TJsonDialogList& list,
                               std::function<void(const std::string& line)> answer) {
   LogMsg("command: dialog");
   const std::string& kind = StringField(request, "kind");
-  if (std::find(Kinds().begin(), Kinds().end(), kind) == Kinds().end())
-    throw EJsonRequestError(json_code::kUnknownValue, "There is no dialog kind '" + kind + "'" + wire::DidYouMean(kind, Kinds()));
+  if (std::find(DialogKinds().begin(), DialogKinds().end(), kind) == DialogKinds().end())
+    throw EJsonRequestError(json_code::kUnknownValue, "There is no dialog kind '" + kind + "'" + wire::DidYouMean(kind, DialogKinds()));
   TMadeDialog made = MakeDialog(kind, request, window_.Widget());
   QDialog* dialog = made.Dialog;
   const int number = ++opened_;
@@ -253,6 +91,7 @@ TJsonValue TJsonDialogs::Open(const TJsonValue& request, TJsonDialogList& list,
         const std::string answered = "dialog " + std::to_string(number) + " answered";
         LogMsg(made.Secret ? answered : LoggedValue(answered + ": ", wire::WriteJson(value)));
         dialog->deleteLater();
+        GiveBackFocus(window_.Widget());
         TJsonValue extra;
         extra.Add("dialog", number).Add("answer", value);
         answer(EventLine("dialog", window_.Name(), extra));
@@ -260,7 +99,7 @@ TJsonValue TJsonDialogs::Open(const TJsonValue& request, TJsonDialogList& list,
       Qt::SingleShotConnection);
   dialog->setWindowModality(Qt::WindowModal);
   dialog->open();
-  dialog->activateWindow();
+  dialog->activateWindow();  // the keys a user types go to it
   TJsonValue ok;
   ok.Add("dialog", number);
   return ok;

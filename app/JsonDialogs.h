@@ -32,8 +32,6 @@ class TJsonDialogList {
   void Remove(int number);
   // Closes every dialog still open, unanswered, with a log line each.
   void CloseAll();
-  // The dialogs still open, in the order they were opened.
-  std::vector<QDialog*> Open() const;
 
  private:
   struct TEntry {
@@ -48,9 +46,6 @@ class TJsonDialogs {
  public:
   // `window` is the main window the dialogs are modal to.
   explicit TJsonDialogs(TForm& window) : window_(window) {}
-
-  // The kinds of dialog, in the order the docs list them.
-  static const std::vector<std::string>& Kinds();
 
   // Runs a dialog request: checks its fields (nothing opens when one is
   // wrong), opens the dialog into `list` and returns {"dialog":N}. When the

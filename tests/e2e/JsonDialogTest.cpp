@@ -87,6 +87,29 @@ TEST_F(JsonDialog, AMessageIsAnsweredByReturnAndOthersAreServedMeanwhile) {
   EXPECT_TRUE(Server().WaitForMessage(R"(dialog 1 answered: "ok")"));
 }
 
+// Once a dialog is answered, typed keys go to the widget of the window that
+// had the focus before.
+TEST_F(JsonDialog, AfterADialogKeysGoBackToTheFocusedWidget) {
+  ASSERT_EQ(Request(R"({"id":1,"op":"create","class":"TEdit","props":{"Left":10,"Top":10,"Text":""}})"),
+            R"({"id":1,"ok":{"name":"Edit1"}})" "\n");
+  ASSERT_EQ(Request(R"({"id":2,"op":"focus","name":"Edit1"})"), R"({"id":2,"ok":{}})" "\n");
+  ASSERT_TRUE(Open(R"("kind":"input","title":"Ask")", "Ask"));
+  ASSERT_TRUE(Type("in"));
+  ASSERT_TRUE(PressKey("Return"));
+  const std::string event = NextLine();
+  ASSERT_EQ(event, R"({"event":"dialog","name":"Form1","dialog":1,"answer":"in"})" "\n");
+  ASSERT_TRUE(NoWindowWithin("^Ask$", kDialogWait));
+  ASSERT_TRUE(Type("out"));
+  const auto deadline = std::chrono::steady_clock::now() + kDialogWait;
+  std::string reply;
+  while (std::chrono::steady_clock::now() < deadline) {
+    reply = Request(R"({"id":3,"op":"get","name":"Edit1","props":["Text"]})");
+    if (reply == R"({"id":3,"ok":{"Text":"out"}})" "\n") break;
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_EQ(reply, R"({"id":3,"ok":{"Text":"out"}})" "\n");
+}
+
 TEST_F(JsonDialog, AQuestionIsYesByReturnAndNullByEscape) {
   ASSERT_TRUE(Open(R"("kind":"question","title":"Sure?","text":"Delete it?")", "Sure\\?"));
   ASSERT_TRUE(PressKey("Return"));
