@@ -51,6 +51,12 @@ void TForm1::FormClose(TForm*, int&) {
   F_DEBUG.Close();
 }
 
+// The close button, while a JSON connection watches the window for close:
+// the connections watching hear of it and the window stays open.
+void TForm1::FormCloseRequest(TForm*, bool& canClose) {
+  if (jsonLines_ && jsonLines_->NotifyCloseRequest(*this) > 0) canClose = false;
+}
+
 void TForm1::FormDestroy(TForm*) {
   jsonLines_.reset();
   jsonOps_.reset();

@@ -23,6 +23,7 @@ class TForm1 : public TForm {
   void FormActivate(TForm* sender);
   void FormClick(TControl* sender);
   void FormClose(TForm* sender, int& closeAction);
+  void FormCloseRequest(TForm* sender, bool& canClose);
   void FormCreate(TForm* sender);
   void FormDestroy(TForm* sender);
   void ServerAccept(TLSocket* socket);

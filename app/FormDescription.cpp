@@ -18,6 +18,7 @@ void LoadFormDescription(TForm1& form) {
   form.OnActivate = [&form](TForm* sender) { form.FormActivate(sender); };
   form.OnClick = [&form](TControl* sender) { form.FormClick(sender); };
   form.OnClose = [&form](TForm* sender, int& action) { form.FormClose(sender, action); };
+  form.OnCloseRequest = [&form](TForm* sender, bool& canClose) { form.FormCloseRequest(sender, canClose); };
   form.OnCreate = [&form](TForm* sender) { form.FormCreate(sender); };
   form.OnDestroy = [&form](TForm* sender) { form.FormDestroy(sender); };
   server.OnAccept = [&form](TLSocket* socket) { form.ServerAccept(socket); };

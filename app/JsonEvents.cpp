@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
@@ -39,12 +40,17 @@ struct TRaise {
 };
 
 // Double clicks on the widget or any part of it (a list's viewport, a combo
-// box's edit field).
+// box's edit field), not on the controls it holds (a group box's or the
+// window's): those are theirs, also where one passes the click on.
 class TDoubleClickFilter : public QObject {
  public:
   TDoubleClickFilter(QObject* parent, TRaise raise) : QObject(parent), raise_(std::move(raise)) {}
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::MouseButtonDblClick) raise_("dblclick");
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::MouseButtonDblClick) return false;
+    auto* widget = static_cast<QWidget*>(watched);  // installed on widgets alone
+    QWidget* hit = widget->childAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+    if (raise_.Widget && TControl::ControlOf(hit ? hit : widget) == TControl::ControlOf(raise_.Widget.data()))
+      raise_("dblclick");
     return false;
   }
 
@@ -68,7 +74,9 @@ void ConnectJsonEvents(TControl& control, const std::shared_ptr<TJsonEventSink>&
   const TRaise raise{widget, sink};
   auto* filter = new TDoubleClickFilter(widget, raise);
   widget->installEventFilter(filter);
-  for (QWidget* part : widget->findChildren<QWidget*>()) part->installEventFilter(filter);
+  for (QWidget* part : widget->findChildren<QWidget*>()) {
+    if (TControl::ControlOf(part) == &control) part->installEventFilter(filter);
+  }
 
   if (dynamic_cast<TEdit*>(&control)) {
     if (auto* edit = PartOf<QLineEdit>(widget)) {

@@ -5,6 +5,7 @@
 
 #include "app/JsonErrors.h"
 #include "protocol/wire/LineBuffer.h"
+#include "toolkit/controls/Forms.h"
 #include "util/common.h"
 
 using wire::TJsonValue;
@@ -174,7 +175,7 @@ TJsonValue TJsonLines::Watch(TSession& session, const TJsonValue& request, bool 
   LogMsg(watch ? "command: watch" : "command: unwatch");
   auto* widget = dynamic_cast<TControl*>(&ops_.Target(request));
   LogMsg((watch ? "watch: " : "unwatch: ") + (widget ? widget->Name() : std::string()));
-  const std::vector<std::string> kinds = TJsonWatchList::CheckedKinds(request);
+  const std::vector<std::string> kinds = TJsonWatchList::CheckedKinds(request, dynamic_cast<TForm*>(widget) != nullptr);
   if (!widget) return TJsonValue::EmptyObject();
   if (watch) {
     ConnectJsonEvents(*widget, sink_);
@@ -200,6 +201,21 @@ void TJsonLines::Notify(const TControl& sender, std::string_view kind, const TJs
     if (line.empty()) line = EventLine(kind, sender.Name(), extra);
     endpoint_.Send(TSendTarget::Connection(session->Connection), line);
   }
+}
+
+int TJsonLines::NotifyCloseRequest(const TControl& window) {
+  int told = 0;
+  std::string line;
+  for (TSession* session : sessions_->Open) {
+    if (!session->Connection.Connected() || !session->Watches.Watches(window, "close")) continue;
+    if (line.empty()) line = EventLine("close", window.Name(), TJsonValue());
+    endpoint_.Send(TSendTarget::Connection(session->Connection), line);
+    ++told;
+  }
+  if (told > 0)
+    LogMsg("Close request of " + window.Name() + " sent to " + std::to_string(told) + " JSON connection" +
+           (told == 1 ? "" : "s") + "; the window stays open");
+  return told;
 }
 
 void TJsonLines::NotifyExit(const std::string& windowName) {

@@ -51,6 +51,11 @@ class TJsonLines {
   // to every JSON connection that watches the widget for that kind. Nothing
   // while a JSON request runs: its own changes raise no event.
   void Notify(const TControl& sender, std::string_view kind, const wire::TJsonValue& extra = {});
+  // The window system asks the window to close (its close button): sends
+  // {"event":"close","name":<window>} to every JSON connection that watches
+  // the window for close and returns how many; while one does, the window
+  // stays open.
+  int NotifyCloseRequest(const TControl& window);
   // Closes every open dialog unanswered and sends {"event":"exit","name":"Form1"}
   // to every JSON connection: the window closes, and the connections close
   // after it.

@@ -77,7 +77,7 @@ std::vector<const TPropInfo*> CheckedProps(const TClassInfo& cls, const TJsonVal
 TJsonValue TJsonOps::Features() {
   TJsonValue features = TJsonValue::EmptyArray();
   for (const char* feature :
-       {"create", "set", "get", "destroy", "list", "reset", "quit", "focus", "watch", "unwatch", "dialog", "click", "change", "dblclick", "return", "integer", "boolean", "text", "character", "enumeration", "list of texts"})
+       {"create", "set", "get", "destroy", "list", "reset", "quit", "focus", "watch", "unwatch", "dialog", "click", "change", "dblclick", "return", "close", "integer", "boolean", "text", "character", "enumeration", "list of texts"})
     features.Push(feature);
   return features;
 }

@@ -9,11 +9,11 @@
 using wire::TJsonValue;
 
 const std::vector<std::string>& TJsonWatchList::Kinds() {
-  static const std::vector<std::string> kinds = {"click", "change", "dblclick", "return"};
+  static const std::vector<std::string> kinds = {"click", "change", "dblclick", "return", "close"};
   return kinds;
 }
 
-std::vector<std::string> TJsonWatchList::CheckedKinds(const TJsonValue& request) {
+std::vector<std::string> TJsonWatchList::CheckedKinds(const TJsonValue& request, bool window) {
   const TJsonValue* events = request.Find("events");
   if (!events) throw EJsonRequestError(json_code::kMissingField, "Missing field: events");
   const auto wrongType = [](const TJsonValue& value) {
@@ -27,6 +27,8 @@ std::vector<std::string> TJsonWatchList::CheckedKinds(const TJsonValue& request)
     const std::string& kind = item.AsString();
     if (std::find(Kinds().begin(), Kinds().end(), kind) == Kinds().end())
       throw EJsonRequestError(json_code::kUnknownValue, "There is no event '" + kind + "'" + wire::DidYouMean(kind, Kinds()));
+    if (kind == "close" && !window)
+      throw EJsonRequestError(json_code::kUnknownValue, "Only the window has the event 'close'");
     kinds.push_back(kind);
   }
   return kinds;

@@ -18,8 +18,9 @@ class TJsonWatchList {
   static const std::vector<std::string>& Kinds();
 
   // The "events" field of a watch or unwatch request, checked: an array of
-  // known kinds (UnknownValue with a did-you-mean otherwise).
-  static std::vector<std::string> CheckedKinds(const wire::TJsonValue& request);
+  // known kinds (UnknownValue with a did-you-mean otherwise); close for the
+  // window alone (`window`: the request names it).
+  static std::vector<std::string> CheckedKinds(const wire::TJsonValue& request, bool window);
 
   void Watch(TControl& widget, const std::vector<std::string>& kinds);
   void Unwatch(TControl& widget, const std::vector<std::string>& kinds);

@@ -165,6 +165,8 @@ TEST_F(JsonLinesTest, WatchRequestsAreChecked) {
       {R"({"id":0,"op":"watch","name":"Button1","events":[1]})",
        R"({"code":"WrongType","message":"Field events must be an array of strings, not an integer"})"},
       {R"({"id":0,"op":"watch","name":"Button1"})", R"({"code":"MissingField","message":"Missing field: events"})"},
+      {R"({"id":0,"op":"watch","name":"Button1","events":["click","close"]})",
+       R"({"code":"UnknownValue","message":"Only the window has the event 'close'"})"},
       {R"({"id":0,"op":"watch","name":"Nobody","events":["click"]})",
        R"({"code":"UnknownWidget","message":"No widget named 'Nobody'"})"},
       {R"({"id":0,"op":"wacth","name":"Button1","events":["click"]})",
@@ -232,8 +234,17 @@ TEST_F(JsonLinesTest, ChangesByTheUserAndByTextClientsAreEventsWithTheirValue) {
                           Qt::NoModifier);
   QCoreApplication::sendEvent(PartOf<QLineEdit>(Widget("E")->Widget()), &doubleClick);
   EXPECT_EQ(ReadLines(a, 1), R"({"event":"dblclick","name":"E"})" "\n");
-  SendAll(a, R"({"id":4,"op":"list"})" "\n");
-  EXPECT_EQ(ReadLines(a, 1), Ok(4, R"({"widgets":[{"name":"E","class":"TEdit"}]})")) << "nothing more came";
+  // The window watched for double clicks: those on the edit stay the edit's.
+  SendAll(a, R"({"id":4,"op":"watch","name":"Form1","events":["dblclick"]})" "\n");
+  ASSERT_EQ(ReadLines(a, 1), Ok(4));
+  QCoreApplication::sendEvent(PartOf<QLineEdit>(Widget("E")->Widget()), &doubleClick);
+  EXPECT_EQ(ReadLines(a, 1), R"({"event":"dblclick","name":"E"})" "\n");
+  QMouseEvent offTheEdit(QEvent::MouseButtonDblClick, QPointF(300, 200), QPointF(300, 200), Qt::LeftButton,
+                         Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(form_->Widget(), &offTheEdit);
+  EXPECT_EQ(ReadLines(a, 1), R"({"event":"dblclick","name":"Form1"})" "\n");
+  SendAll(a, R"({"id":5,"op":"list"})" "\n");
+  EXPECT_EQ(ReadLines(a, 1), Ok(5, R"({"widgets":[{"name":"E","class":"TEdit"}]})")) << "nothing more came";
 }
 
 // The opt-in is the line alone: LF, CR LF or nothing after the three words.

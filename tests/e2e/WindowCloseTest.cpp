@@ -1,5 +1,10 @@
-// Closing the main window the way a window manager's close button does.
+// Closing the main window the way a window manager's close button does; while
+// a JSON-lines connection watches the window for close, the close button is
+// an event to it and the window stays.
 
+#include <signal.h>
+
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -42,6 +47,61 @@ TEST_F(WindowClose, WithClientSendsExitWithoutLineEndThenCloses) {
 
   EXPECT_TRUE(client.ExpectBytes("exit"));
   EXPECT_TRUE(client.ExpectClosed());
+  ExpectCleanExit(Server());
+}
+
+// Reads until what came ends with `end` (or the time is up); returns it all.
+std::string ReadUntilEnd(Client& client, const std::string& end) {
+  std::string got;
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (!got.ends_with(end) && !client.PeerClosed() && std::chrono::steady_clock::now() < deadline)
+    got += client.ReadFor(50ms);
+  return got;
+}
+
+TEST_F(WindowClose, WatchedByAJsonConnectionIsAnEventToItUntilItGoes) {
+  Client json;
+  ASSERT_TRUE(ConnectFirst(json));
+  ASSERT_TRUE(json.Send("tobrel protocol json\n" R"({"id":1,"op":"watch","name":"Form1","events":["close"]})" "\n"));
+  const std::string opening = ReadUntilEnd(json, R"({"id":1,"ok":{}})" "\n");
+  ASSERT_TRUE(opening.starts_with(R"({"protocol":"json",)") && opening.ends_with(R"(]})" "\n" R"({"id":1,"ok":{}})" "\n"))
+      << opening;
+  Client text;
+  ASSERT_TRUE(text.Connect());
+  ASSERT_TRUE(text.ExpectBytes(kGreeting));
+  auto window = FindWindow("^Form1$");
+  ASSERT_TRUE(window);
+
+  ASSERT_TRUE(RequestClose(*window));
+  EXPECT_TRUE(json.ExpectBytes(R"({"event":"close","name":"Form1"})" "\n"));
+  EXPECT_TRUE(Server().WaitForMessage("Close request of Form1 sent to 1 JSON connection; the window stays open"));
+  // The window stays and serves both.
+  ASSERT_TRUE(json.Send(R"({"id":2,"op":"get","name":"Form1","props":["Caption","Visible"]})" "\n"));
+  EXPECT_TRUE(json.ExpectBytes(R"({"id":2,"ok":{"Caption":"Form1","Visible":true}})" "\n"));
+  ASSERT_TRUE(text.Send("get Form1 Caption"));
+  EXPECT_TRUE(text.ExpectBytes("Caption=Form1\r\n"));
+  EXPECT_TRUE(FindWindow("^Form1$", 1s));
+  EXPECT_TRUE(text.ExpectSilence()) << "the text client hears nothing of the close request";
+
+  // Once the watching connection has gone, the close button closes.
+  json.Close();
+  ASSERT_TRUE(Server().WaitForMessage("Connection to client is down"));
+  ASSERT_TRUE(RequestClose(*window));
+  EXPECT_TRUE(text.ExpectBytes("exit"));
+  EXPECT_TRUE(text.ExpectClosed());
+  ExpectCleanExit(Server());
+}
+
+// A termination signal closes the window all the same: the watching
+// connection hears exit, then the end.
+TEST_F(WindowClose, WatchedByAJsonConnectionStillClosesOnASignal) {
+  Client json;
+  ASSERT_TRUE(ConnectFirst(json));
+  ASSERT_TRUE(json.Send("tobrel protocol json\n" R"({"id":1,"op":"watch","name":"Form1","events":["close"]})" "\n"));
+  ASSERT_TRUE(ReadUntilEnd(json, R"({"id":1,"ok":{}})" "\n").ends_with(R"({"id":1,"ok":{}})" "\n"));
+  ASSERT_EQ(::kill(Server().Pid(), SIGTERM), 0);
+  EXPECT_TRUE(json.ExpectBytes(R"({"event":"exit","name":"Form1"})" "\n"));
+  EXPECT_TRUE(json.ExpectClosed());
   ExpectCleanExit(Server());
 }
 

@@ -62,7 +62,7 @@ class TFormWidget : public QWidget {
   }
 
   void closeEvent(QCloseEvent* event) override {
-    if (!form_ || form_->closingByCode_ || form_->HandleClose())
+    if (!form_ || form_->closingByCode_ || form_->HandleClose(event->spontaneous()))
       event->accept();
     else
       event->ignore();
@@ -159,15 +159,25 @@ void TForm::Close() {
   EndEventLoop();
 }
 
-bool TForm::HandleClose() {
+bool TForm::RunCloseRequestHandler() {
+  bool canClose = true;
+  if (auto handler = OnCloseRequest) handler(this, canClose);
+  return canClose;
+}
+
+bool TForm::HandleClose(bool byWindowSystem) {
   if (Application && Application->InEvent()) {
     // Asked from inside a running entry: close as an entry of its own once
     // the loop is back, so that no error unwinds through the window system.
-    RunOutsideEntries([this] { RunEventEntry([this] { Close(); }); });
+    RunOutsideEntries([this, byWindowSystem] {
+      RunEventEntry([this, byWindowSystem] {
+        if (!byWindowSystem || RunCloseRequestHandler()) Close();
+      });
+    });
     return false;
   }
   bool close = false;
-  RunEventEntry([&] { close = RunCloseHandler(); });
+  RunEventEntry([&] { close = (!byWindowSystem || RunCloseRequestHandler()) && RunCloseHandler(); });
   if (close) EndEventLoop();
   return close;
 }

@@ -2,8 +2,10 @@
 // TForm: the top-level window. It raises OnCreate once constructed (by the
 // program, through DoCreate), OnActivate at its first activation (asking the
 // window system for activation when first shown, since without a window
-// manager X gives a new window no focus), OnClose when asked to close (the
-// close is refused when the handler raises or sets caNone), OnDestroy when
+// manager X gives a new window no focus), OnCloseRequest when the window
+// system asks it to close (its close button), which may keep it open, OnClose
+// when asked to close (the close is refused when the handler raises or sets
+// caNone), OnDestroy when
 // destroyed, and OnClick for a mouse click on the form outside any child
 // control.
 //
@@ -35,6 +37,11 @@ class TForm : public TControl {
   std::function<void(TForm* sender)> OnCreate;
   std::function<void(TForm* sender)> OnActivate;
   std::function<void(TForm* sender, int& closeAction)> OnClose;
+  // A close asked by the window system (its close button: a spontaneous
+  // close event), before OnClose: clearing `canClose` keeps the window open
+  // and OnClose does not run. The close operation and a close asked by the
+  // program itself (QWidget::close, as the signal handler does) do not raise it.
+  std::function<void(TForm* sender, bool& canClose)> OnCloseRequest;
   std::function<void(TForm* sender)> OnDestroy;
 
   // Raises OnCreate; the program calls it once the form is built.
@@ -77,12 +84,16 @@ class TForm : public TControl {
  protected:
   friend class TFormWidget;
   void HandleActivate();
-  bool HandleClose();  // false: the close was refused
+  // A close event; `byWindowSystem` when the window system sent it. False:
+  // the close was refused.
+  bool HandleClose(bool byWindowSystem);
   // A key that the focused control left to the window (FormKeys.cpp): true
   // when it pressed a button.
   bool HandleUnusedKey(const QKeyEvent& key);
   // Runs OnClose; false when it asked for caNone. Raises what the handler raises.
   bool RunCloseHandler();
+  // Runs OnCloseRequest; false when it keeps the window open.
+  bool RunCloseRequestHandler();
   void ApplyOpacity();
   bool FillsBackground() const override { return true; }
   bool activated_ = false;

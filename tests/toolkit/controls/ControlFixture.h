@@ -4,10 +4,12 @@
 // actions sent to widgets the way the window system delivers them.
 #include <gtest/gtest.h>
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
+#include <QtTest/qtestspontaneevent.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,6 +71,17 @@ inline void MouseClick(QWidget* widget, QPoint pos) {
 }
 
 inline void MouseClick(QWidget* widget) { MouseClick(widget, widget->rect().center()); }
+
+// A close of the window as the window system asks for it (a window manager's
+// close button): a spontaneous close event, which sendEvent cannot deliver.
+// True when the window accepted it. (Qt hides an accepted window only for a
+// close that comes through its platform window; here it stays shown.)
+inline bool WindowSystemClose(QWidget* window) {
+  QCloseEvent close;
+  QSpontaneKeyEvent::setSpontaneous(&close);
+  QCoreApplication::instance()->notify(window, &close);
+  return close.isAccepted();
+}
 
 // A key press and release on `widget`; a key the widget ignores travels on
 // to its parents, as the user's does. `text` is what the key types.

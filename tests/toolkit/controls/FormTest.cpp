@@ -267,6 +267,48 @@ TEST_F(FormTest, CloseAskedInsideAnEntryWaitsForTheLoop) {
   EXPECT_FALSE(form_->Widget()->isVisible());
 }
 
+// OnCloseRequest hears the window system's close alone, and may keep the
+// window open; the program's own closes (Close, QWidget::close as the signal
+// handler calls it) do not ask it.
+TEST_F(FormTest, CloseRequestOfTheWindowSystemMayKeepTheWindowOpen) {
+  int requests = 0, closes = 0;
+  bool canClose = false;
+  form_->OnCloseRequest = [&](TForm* sender, bool& allowed) {
+    EXPECT_EQ(sender, form_.get());
+    EXPECT_TRUE(Application->InEvent());
+    ++requests;
+    allowed = canClose;
+  };
+  form_->OnClose = [&](TForm*, int&) { ++closes; };
+  form_->Show();
+  EXPECT_FALSE(WindowSystemClose(form_->Widget()));
+  EXPECT_EQ(requests, 1);
+  EXPECT_EQ(closes, 0);
+  EXPECT_TRUE(form_->Widget()->isVisible());
+
+  // Delivered while an entry runs: asked once the loop is back.
+  Application->HandleEvent([&] { EXPECT_FALSE(WindowSystemClose(form_->Widget())); });
+  EXPECT_EQ(requests, 1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(requests, 2);
+  EXPECT_EQ(closes, 0);
+  EXPECT_TRUE(form_->Widget()->isVisible());
+
+  canClose = true;
+  EXPECT_TRUE(WindowSystemClose(form_->Widget()));
+  EXPECT_EQ(requests, 3);
+  EXPECT_EQ(closes, 1);
+
+  canClose = false;
+  form_->Show();
+  EXPECT_TRUE(form_->Widget()->close());
+  EXPECT_EQ(closes, 2);
+  form_->Show();
+  form_->Close();
+  EXPECT_EQ(closes, 3);
+  EXPECT_EQ(requests, 3) << "the program's own closes ask nobody";
+}
+
 TEST_F(FormTest, OnDestroyRunsBeforeTheComponentsGo) {
   auto* button = dynamic_cast<TControl*>(ClassInfoOf("TButton").Create(form_.get()));
   button->SetName("Button1");
