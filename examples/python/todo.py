@@ -6,9 +6,10 @@ With the server running (build/tobrel &):
 
     python3 examples/python/todo.py
 
-The list lives here in the client; the list box shows it. List box entries
-travel as comma-text, where blanks and commas always separate entries, so they
-are shown with look-alike characters (a no-break space for a blank, a low
+The list lives here in the client; the list box shows it. Over JSON lines the
+entries go as they are; in the text protocol list box entries travel as
+comma-text, where blanks and commas always separate entries, so they are
+shown with look-alike characters there (a no-break space for a blank, a low
 quotation mark for a comma). Ends when the window is closed.
 """
 
@@ -45,7 +46,10 @@ class TodoWindow:
         ui.on_click(self.remove, self.on_remove)
 
     def show(self) -> None:
-        self.ui.set(self.list, {"Items.CommaText": tobrel.list_value(self.tasks, substitute=True)})
+        if self.ui.protocol == "json":
+            self.ui.set(self.list, Items=self.tasks)
+        else:
+            self.ui.set(self.list, {"Items.CommaText": tobrel.list_value(self.tasks, substitute=True)})
         n = len(self.tasks)
         self.ui.set(self.status, Caption="%d task%s to do" % (n, "" if n == 1 else "s") if n else "Nothing to do")
         # What the list box holds now, read back from the server.

@@ -146,6 +146,9 @@ class TodoTest(ExampleTestCase):
         self.assertEqual(self.assert_ends(program), ["window closed; left to do: buy milk | water plants"])
         self.assertEqual(self.server.wait_exit(5), 0)
         self.assertEqual("speaks JSON lines" in self.server.log(), self.PROTOCOL == "auto")
+        # The entries as they are in JSON lines, with look-alikes in text.
+        entry = "call mom, later" if self.PROTOCOL == "auto" else "call\u00a0mom\u201a\u00a0later"
+        self.assertIn(entry, self.server.log())
 
 
 class TodoJsonTest(TodoTest):
