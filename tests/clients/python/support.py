@@ -7,6 +7,8 @@ private network namespace (so port 1500 is theirs) and an X screen without a
 window manager, where the server's window stands at exactly 682,115.
 """
 
+import ctypes
+import ctypes.util
 import json
 import os
 import pathlib
@@ -15,6 +17,7 @@ import re
 import shutil
 import signal
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -258,6 +261,54 @@ def wait_window_focus(title: str, timeout: float = 10.0) -> None:
         if time.monotonic() > deadline:
             raise AssertionError("no window %r with the keyboard focus within %g s" % (title, timeout))
         time.sleep(0.05)
+
+
+def request_close(title: str) -> None:
+    """Asks the window of that title to close as a window manager's close
+    button does: a WM_DELETE_WINDOW client message, sent through libxcb
+    (xdotool's windowclose destroys the window instead)."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % re.escape(title)],
+                           capture_output=True, text=True, timeout=5).stdout.split()
+    if not found:
+        raise AssertionError("no window %r" % title)
+
+    class InternAtomReply(ctypes.Structure):
+        _fields_ = [("response_type", ctypes.c_uint8), ("pad0", ctypes.c_uint8), ("sequence", ctypes.c_uint16),
+                    ("length", ctypes.c_uint32), ("atom", ctypes.c_uint32)]
+
+    xcb = ctypes.CDLL(ctypes.util.find_library("xcb"))
+    xcb.xcb_connect.restype = ctypes.c_void_p
+    xcb.xcb_connect.argtypes = [ctypes.c_char_p, ctypes.c_void_p]
+    xcb.xcb_intern_atom.restype = ctypes.c_uint  # a cookie: its sequence number
+    xcb.xcb_intern_atom.argtypes = [ctypes.c_void_p, ctypes.c_uint8, ctypes.c_uint16, ctypes.c_char_p]
+    xcb.xcb_intern_atom_reply.restype = ctypes.POINTER(InternAtomReply)
+    xcb.xcb_intern_atom_reply.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_void_p]
+    xcb.xcb_send_event_checked.restype = ctypes.c_uint
+    xcb.xcb_send_event_checked.argtypes = [ctypes.c_void_p, ctypes.c_uint8, ctypes.c_uint32, ctypes.c_uint32,
+                                           ctypes.c_char_p]
+    xcb.xcb_request_check.restype = ctypes.c_void_p
+    xcb.xcb_request_check.argtypes = [ctypes.c_void_p, ctypes.c_uint]
+    xcb.xcb_disconnect.argtypes = [ctypes.c_void_p]
+    libc = ctypes.CDLL(None)
+    libc.free.argtypes = [ctypes.c_void_p]
+    connection = xcb.xcb_connect(None, None)
+    try:
+        atoms = []
+        for name in (b"WM_PROTOCOLS", b"WM_DELETE_WINDOW"):
+            reply = xcb.xcb_intern_atom_reply(connection, xcb.xcb_intern_atom(connection, 0, len(name), name), None)
+            if not reply:
+                raise AssertionError("cannot intern %s" % name.decode())
+            atoms.append(reply.contents.atom)
+            libc.free(reply)
+        window = int(found[0])
+        client_message = 33  # XCB_CLIENT_MESSAGE: type, format 32, sequence, window, message type, five words
+        event = struct.pack("=BBHII5I", client_message, 32, 0, window, atoms[0], atoms[1], 0, 0, 0, 0)
+        error = xcb.xcb_request_check(connection, xcb.xcb_send_event_checked(connection, 0, window, 0, event))
+        if error:
+            libc.free(error)
+            raise AssertionError("sending WM_DELETE_WINDOW to window %d failed" % window)
+    finally:
+        xcb.xcb_disconnect(connection)
 
 
 def press_key(key: str) -> None:

@@ -315,6 +315,31 @@ class EventsTest(ServerTestCase):
         self.assertTrue(ui.closed)
         self.assertEqual([(e.kind, e.name) for e in exits], [("exit", "Form1")])
 
+    def test_the_close_button_asks_the_program_first(self):
+        ui = self.connect(protocol="json", handler_errors="raise")
+        if "close" not in ui.features:
+            self.skipTest("the server sends no close events")
+        ui.set("Form1", Caption="Closing test")
+        closes = []
+
+        @ui.on_close
+        def asked(event):
+            closes.append(event)
+            ui.stop()
+        self.later(10, support.quit_from_another_client)  # run ends even if no close comes
+        support.request_close("Closing test")
+        ui.run()
+        self.assertEqual([(e.kind, e.name) for e in closes], [("close", "Form1")])
+        self.assertFalse(ui.closed)  # the window stays open
+        self.assertEqual(ui.get("Form1", "Caption"), {"Caption": "Closing test"})
+        # Without the watch, the close button closes the window again.
+        ui.unwatch("Form1", "close")
+        support.request_close("Closing test")
+        ui.run()
+        self.assertTrue(ui.closed)
+        self.assertEqual(len(closes), 1)
+        self.assertEqual(self.server.wait_exit(5), 0)
+
     def test_quit_ends_the_server(self):
         ui = self.connect(protocol="json")
         ui.quit()
