@@ -78,8 +78,12 @@ TJsonValue TJsonDialogs::Open(const TJsonValue& request, TJsonDialogList& list,
   const std::string& kind = StringField(request, "kind");
   if (std::find(DialogKinds().begin(), DialogKinds().end(), kind) == DialogKinds().end())
     throw EJsonRequestError(json_code::kUnknownValue, "There is no dialog kind '" + kind + "'" + wire::DidYouMean(kind, DialogKinds()));
+  std::erase_if(existing_, [](const QPointer<QDialog>& dialog) { return dialog.isNull(); });
+  if (static_cast<int>(existing_.size()) >= maxDialogs_)
+    throw EJsonRequestError(json_code::kRefused, "Too many open dialogs (at most " + std::to_string(maxDialogs_) + ")");
   TMadeDialog made = MakeDialog(kind, request, window_.Widget());
   QDialog* dialog = made.Dialog;
+  existing_.emplace_back(dialog);
   const int number = ++opened_;
   LogMsg("dialog: " + kind + " " + std::to_string(number));
   list.Add(number, *dialog);

@@ -44,16 +44,25 @@ class TJsonDialogList {
 
 class TJsonDialogs {
  public:
+  // At most this many dialogs exist at once, of all connections together
+  // (each of Qt's file dialogs holds megabytes and a thread of its own).
+  static constexpr int kMaxDialogs = 64;
+
   // `window` is the main window the dialogs are modal to.
-  explicit TJsonDialogs(TForm& window) : window_(window) {}
+  explicit TJsonDialogs(TForm& window, int maxDialogs = kMaxDialogs) : window_(window), maxDialogs_(maxDialogs) {}
 
   // Runs a dialog request: checks its fields (nothing opens when one is
-  // wrong), opens the dialog into `list` and returns {"dialog":N}. When the
-  // user answers, `answer` gets the event line, once.
+  // wrong, or when kMaxDialogs exist: Refused), opens the dialog into `list`
+  // and returns {"dialog":N}. When the user answers, `answer` gets the event
+  // line, once.
   wire::TJsonValue Open(const wire::TJsonValue& request, TJsonDialogList& list,
                         std::function<void(const std::string& line)> answer);
 
  private:
   TForm& window_;
+  int maxDialogs_;
   int opened_ = 0;
+  // Every dialog made that is not deleted yet (a closed one may wait for an
+  // event loop to end).
+  std::vector<QPointer<QDialog>> existing_;
 };

@@ -231,6 +231,31 @@ TEST_F(JsonDialogsTest, BadFieldsOpenNothing) {
             R"({"id":2,"error":{"code":"UnknownOp","message":"Unknown op: dialg; did you mean 'dialog'?"}})" "\n");
 }
 
+TEST_F(JsonDialogsTest, AtMostSoManyDialogsExistAtOnce) {
+  const int a = OptedIn(), b = OptedIn();
+  const int most = TJsonDialogs::kMaxDialogs;
+  std::string requests, replies;
+  for (int i = 1; i < most; ++i) {
+    requests += R"({"id":)" + std::to_string(i) + R"(,"op":"dialog","kind":"message"})" "\n";
+    replies += Opened(i, i);
+  }
+  SendAll(a, requests);
+  ASSERT_EQ(ReadLines(a, most - 1), replies);
+  ASSERT_EQ(Request(b, R"({"id":0,"op":"dialog","kind":"question"})"), Opened(0, most)) << "for all connections together";
+  const std::string refused =
+      R"({"id":0,"error":{"code":"Refused","message":"Too many open dialogs (at most )" + std::to_string(most) + ")\"}}\n";
+  EXPECT_EQ(Request(a, R"({"id":0,"op":"dialog","kind":"open"})"), refused);
+  EXPECT_EQ(Request(b, R"({"id":0,"op":"dialog","kind":"kolor"})"),
+            R"({"id":0,"error":{"code":"UnknownValue","message":"There is no dialog kind 'kolor'; did you mean 'color'?"}})" "\n")
+      << "an unknown kind is told first";
+  // One answered and gone, one more opens.
+  OpenDialogs().front()->accept();
+  ASSERT_EQ(ReadLines(a, 1), Answer(1, R"("ok")"));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(Request(b, R"({"id":0,"op":"dialog","kind":"color"})"), Opened(0, most + 1));
+  EXPECT_EQ(Request(b, R"({"id":0,"op":"dialog","kind":"color"})"), refused);
+}
+
 TEST_F(JsonDialogsTest, AConnectionThatGoesClosesItsDialogsAndNoOneElses) {
   const int a = OptedIn(), b = OptedIn();
   ASSERT_EQ(Request(a, R"({"id":1,"op":"create","class":"TButton"})"), R"({"id":1,"ok":{"name":"Button1"}})" "\n");
