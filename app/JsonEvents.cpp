@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
+#include <memory>
 #include <string>
 
 #include "app/JsonValues.h"
@@ -86,9 +87,21 @@ void ConnectJsonEvents(TControl& control, const std::shared_ptr<TJsonEventSink>&
   } else if (dynamic_cast<TMemo*>(&control)) {
     if (auto* memo = PartOf<QPlainTextEdit>(widget))
       QObject::connect(memo, &QPlainTextEdit::textChanged, widget, [raise] { raise("change", "Lines"); });
-  } else if (dynamic_cast<TListBox*>(&control)) {
-    if (auto* list = PartOf<QListWidget>(widget))
-      QObject::connect(list, &QListWidget::currentRowChanged, widget, [raise] { raise("change", "ItemIndex"); });
+  } else if (auto* listBox = dynamic_cast<TListBox*>(&control)) {
+    // ItemIndex reads the selection, which a mouse press changes after the
+    // current row (a set changes it before): whichever of the two comes
+    // last, the event carries the index a get reads, once per new index.
+    if (auto* list = PartOf<QListWidget>(widget)) {
+      const auto last = std::make_shared<int>(listBox->ItemIndex());
+      const auto changed = [raise, last] {
+        auto* box = raise.Widget ? dynamic_cast<TListBox*>(TControl::ControlOf(raise.Widget.data())) : nullptr;
+        if (!box || box->ItemIndex() == *last) return;
+        *last = box->ItemIndex();
+        raise("change", "ItemIndex");
+      };
+      QObject::connect(list, &QListWidget::currentRowChanged, widget, changed);
+      QObject::connect(list, &QListWidget::itemSelectionChanged, widget, changed);
+    }
   } else if (dynamic_cast<TComboBox*>(&control)) {
     if (auto* combo = PartOf<QComboBox>(widget))
       QObject::connect(combo, &QComboBox::currentTextChanged, widget, [raise] { raise("change", "Text"); });

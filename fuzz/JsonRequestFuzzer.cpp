@@ -10,7 +10,11 @@
 //   !type NAME txt the characters typed into the widget (CR is Return, BS Backspace);
 //   !value NAME v  the user's choice on the widget: a list's or combo box's row,
 //                  a check box's state, a scroll bar's position (v a number),
-//                  an edit's, memo's or editable combo box's text.
+//                  an edit's, memo's or editable combo box's text;
+//   !answer, !cancel  Return or Escape in the dialog opened last and still open.
+// Dialog requests of the file kinds (open, save, directory) are left out:
+// each opens a chooser that reads the file system (some 60 ms), which would
+// slow the fuzzer down a hundredfold.
 // A quit, of either protocol, closes the window: every connection gets its
 // exit event and the input ends there.
 //
@@ -23,7 +27,8 @@
 //    event (an event inside a reply);
 //  - an event to a connection that does not watch that widget for that
 //    kind, as its watch and unwatch replies say: a widget destroyed since is
-//    not watched, whatever its name, nor a later widget of that name;
+//    not watched, whatever its name, nor a later widget of that name; a
+//    dialog's answer to another connection than the one that opened it, or twice;
 //  - a user's change of a watched widget's value without a change event, or
 //    with a last change event whose value is not what a get reads then;
 //  - an error reply whose code is not one of the protocol's codes, without a
@@ -43,6 +48,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QKeyEvent>
@@ -52,6 +58,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <cstdint>
@@ -121,8 +128,15 @@ class CountingPresenter : public TErrorPresenter {
   int shown = 0;
 };
 
+// Qt's warnings (the offscreen platform's, for each dialog) are no findings
+// and would bury the fuzzer's own output; critical and fatal messages stay.
+void QuietQtWarnings(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
 struct Globals {
   Globals() {
+    qInstallMessageHandler(QuietQtWarnings);
     static int argc = 1;
     static char name[] = "fuzz_JsonRequest";
     static char* argv[] = {name, nullptr};
@@ -155,6 +169,7 @@ struct Connection {
     std::set<std::string> kinds;
   };
   std::vector<Watch> watches;
+  std::set<int64_t> dialogs;        // opened, not answered yet
   std::vector<TJsonValue> replies;  // of the current step
   std::vector<TJsonValue> events;   // of the current step
 
@@ -275,6 +290,14 @@ void CheckEvent(Session& s, Connection& c, const TJsonValue& event) {
   const TJsonValue* name = event.Find("name");
   if (!kind->IsString() || !name || !name->IsString()) Fail("an event without its kind and widget");
   const std::string& k = kind->AsString();
+  if (k == "dialog") {
+    const TJsonValue* number = event.Find("dialog");
+    if (event.AsObject().size() != 4 || name->AsString() != "Form1" || !number || !number->IsInteger() ||
+        !event.Find("answer"))
+      Fail("a dialog event without its dialog and answer");
+    if (!c.dialogs.erase(number->AsInteger())) Fail("a dialog's answer to a connection that did not open it, or twice");
+    return;
+  }
   if (k == "exit") {
     if (!s.closing) Fail("an exit event while the window stays open");
     if (!(event == TJsonValue().Add("event", "exit").Add("name", "Form1"))) Fail("an exit event with other fields");
@@ -422,8 +445,24 @@ void Choose(TControl& control, const QString& value) {
   }
 }
 
+// Return or Escape in the dialog opened last that is still open.
+void AnswerDialog(Session& s, int key) {
+  QDialog* last = nullptr;
+  for (QDialog* dialog : s.form.Widget()->findChildren<QDialog*>())
+    if (dialog->isVisible()) last = dialog;
+  if (!last) return;
+  QWidget* target = last->focusWidget() ? last->focusWidget() : last;
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &press);
+  QCoreApplication::processEvents();
+}
+
 // A user action: "!verb NAME rest".
 void UserAction(Session& s, std::string_view action) {
+  if (action == "answer" || action == "cancel") {
+    AnswerDialog(s, action == "answer" ? Qt::Key_Return : Qt::Key_Escape);
+    return;
+  }
   const size_t verbEnd = action.find(' ');
   if (verbEnd == std::string_view::npos) return;
   const std::string_view verb = action.substr(0, verbEnd);
@@ -511,6 +550,10 @@ void Request(Session& s, Connection& c, std::string_view line) {
   const TJsonValue id = idField ? *idField : TJsonValue();
   const TJsonValue* opField = parsed && request.IsObject() ? request.Find("op") : nullptr;
   const std::string op = opField && opField->IsString() ? opField->AsString() : std::string();
+  if (op == "dialog" && request.Find("kind") && request.Find("kind")->IsString()) {
+    const std::string& kind = request.Find("kind")->AsString();
+    if (kind == "open" || kind == "save" || kind == "directory") return;
+  }
   const int before = s.controls->Count();
   const int boxes = globals->presenter->shown;
 
@@ -529,6 +572,11 @@ void Request(Session& s, Connection& c, std::string_view line) {
     }
     if (op == "create" && s.controls->Count() != before + 1) Fail("a create that made no widget or several");
     if (op == "watch" || op == "unwatch") Record(s, c, request, op == "watch");
+    if (op == "dialog") {
+      const TJsonValue* number = reply.Find("ok")->Find("dialog");
+      if (!number || !number->IsInteger()) Fail("a dialog's reply without its number");
+      c.dialogs.insert(number->AsInteger());
+    }
   } else {
     CheckError(reply);
     if (op == "create" && s.controls->Count() != before) Fail("a failed create changed the widgets");

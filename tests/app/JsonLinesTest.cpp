@@ -190,6 +190,17 @@ struct ChangeCase {
   const char* event;
 };
 
+// A left click on a list's row, as the mouse makes it.
+void PressRow(QWidget* widget, int row) {
+  auto* list = PartOf<QListWidget>(widget);
+  const QPointF at = list->visualItemRect(list->item(row)).center();
+  for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent event(type, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list->viewport(), &event);
+  }
+}
+
 TEST_F(JsonLinesTest, ChangesByTheUserAndByTextClientsAreEventsWithTheirValue) {
   Start({});
   const int a = OptedIn();
@@ -199,6 +210,9 @@ TEST_F(JsonLinesTest, ChangesByTheUserAndByTextClientsAreEventsWithTheirValue) {
       {R"("TMemo","props":{"Name":"W","Lines":[]})", [](QWidget* w) { PartOf<QPlainTextEdit>(w)->setPlainText("a\nb"); },
        R"({"event":"change","name":"W","prop":"Lines","value":["a","b"]})"},
       {R"("TListBox","props":{"Name":"W","Items":["one","two"]})", [](QWidget* w) { PartOf<QListWidget>(w)->setCurrentRow(1); },
+       R"({"event":"change","name":"W","prop":"ItemIndex","value":1})"},
+      // A press moves the current row before the selection, which ItemIndex reads.
+      {R"("TListBox","props":{"Name":"W","Items":["one","two"]})", [](QWidget* w) { PressRow(w, 1); },
        R"({"event":"change","name":"W","prop":"ItemIndex","value":1})"},
       {R"("TComboBox","props":{"Name":"W","Items":["one","two"],"Style":"csDropDownList"})",
        [](QWidget* w) { PartOf<QComboBox>(w)->setCurrentIndex(1); },
