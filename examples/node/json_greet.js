@@ -6,17 +6,19 @@
 //
 // The window asks for a name; the label under the edit field greets whatever
 // is typed there, quotes, braces and equals signs included (texts that the
-// text protocol cannot carry). Ends when the window closes. The same program
-// stands in examples/ruby/json_greet.rb.
+// text protocol cannot carry), and the Clear button empties the field. The
+// program watches the edit field's changes and the button's clicks and acts
+// on the events the server sends for them. Ends when the window closes. The
+// same program stands in examples/ruby/json_greet.rb.
 "use strict";
 const net = require("net");
 
 const HOST = "127.0.0.1";
 const PORT = 1500;
 const REPLY_TIMEOUT = 5; // seconds
-const POLL_INTERVAL = 200; // milliseconds between two looks at the edit field
 
 let buffer = ""; // text received and not used yet
+const events = []; // event lines that came while a reply was awaited, oldest first
 let connected = false;
 let ended = false;
 let wake = null; // ends the wait of receiveMore
@@ -48,15 +50,16 @@ sock.on("error", () => {
 });
 
 // Resolves once more has been added to the buffer, waiting at most
-// REPLY_TIMEOUT seconds.
-function receiveMore() {
+// REPLY_TIMEOUT seconds for a reply; for the user's events (`patient`) as
+// long as it takes.
+function receiveMore(patient = false) {
   if (ended) windowClosed();
   return new Promise((resolve) => {
-    const timer = setTimeout(() => giveUp(`no reply from the server within ${REPLY_TIMEOUT} s`),
+    const timer = patient ? null : setTimeout(() => giveUp(`no reply from the server within ${REPLY_TIMEOUT} s`),
       REPLY_TIMEOUT * 1000);
     wake = () => {
       wake = null;
-      clearTimeout(timer);
+      if (timer) clearTimeout(timer);
       if (ended) windowClosed();
       resolve();
     };
@@ -90,19 +93,29 @@ function send(op, fields = {}) {
   return id;
 }
 
-// The "ok" object of the reply to request `id`. Replies come in the order
-// of the requests, one line each; a line that is no reply (an event) is
-// passed over.
-async function reply(id) {
+// The next line from the server, read as JSON.
+async function nextLine(patient) {
   for (;;) {
     const end = buffer.indexOf("\n");
-    if (end < 0) {
-      await receiveMore();
+    if (end >= 0) {
+      const line = JSON.parse(buffer.slice(0, end));
+      buffer = buffer.slice(end + 1);
+      return line;
+    }
+    await receiveMore(patient);
+  }
+}
+
+// The "ok" object of the reply to request `id`. Replies come in the order
+// of the requests, one line each; a line without "id" is an event, which
+// may come between two replies: it is kept for nextEvent.
+async function reply(id) {
+  for (;;) {
+    const line = await nextLine(false);
+    if (!("id" in line)) {
+      events.push(line);
       continue;
     }
-    const line = JSON.parse(buffer.slice(0, end));
-    buffer = buffer.slice(end + 1);
-    if (!("id" in line)) continue;
     if (line.error) giveUp(`request ${line.id} failed: ${line.error.code}: ${line.error.message}`);
     if (line.id !== id) giveUp(`reply to request ${line.id} where ${id} was due`);
     return line.ok;
@@ -113,10 +126,22 @@ async function request(op, fields) {
   return reply(send(op, fields));
 }
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+// The next event: one kept while a reply was awaited, else the next line,
+// however long the user takes. The window's closing is the exit event.
+async function nextEvent() {
+  const event = events.length > 0 ? events.shift() : await nextLine(true);
+  if (!("event" in event)) giveUp(`a reply to no request: ${JSON.stringify(event)}`);
+  if (event.event === "exit") windowClosed();
+  return event;
+}
 
 function greetingFor(name) {
   return `Hello, ${name || "stranger"}!`;
+}
+
+async function greet(label, name) {
+  await request("set", { name: label, props: { Caption: greetingFor(name) } });
+  console.log(`greeted: ${name}`);
 }
 
 async function main() {
@@ -124,7 +149,7 @@ async function main() {
   connected = true;
   await optIn();
 
-  // The form is built with four requests sent at once, then their replies read.
+  // The form is built with five requests sent at once, then their replies read.
   const question = 'What is your name? Any text goes: "quotes", {braces}, a=b';
   const first = 'Ada "the Countess" {Lovelace} = 1815';
   const pending = [
@@ -132,24 +157,36 @@ async function main() {
     send("create", { class: "TLabel", props: { Caption: question, Left: 10, Top: 12, Width: 400 } }),
     send("create", { class: "TEdit", props: { Text: first, Left: 10, Top: 40, Width: 300 } }),
     send("create", { class: "TLabel", props: { Caption: greetingFor(first), Left: 10, Top: 72, Width: 400 } }),
+    send("create", { class: "TButton", props: { Caption: "Clear", Left: 10, Top: 104, Width: 75 } }),
   ];
   const replies = [];
   for (const id of pending) replies.push(await reply(id));
-  const names = { label: replies[1].name, edit: replies[2].name, greeting: replies[3].name };
+  const names = { label: replies[1].name, edit: replies[2].name, greeting: replies[3].name, clear: replies[4].name };
 
   // Read back: every character arrived as it was sent.
   const shown = await request("get", { name: names.label, props: ["Caption"] });
   if (shown.Caption !== question) giveUp(`the label reads ${JSON.stringify(shown.Caption)}`);
+
+  // From now on the server tells each change of the edit field's text and
+  // each click of the button.
+  const watches = [
+    send("watch", { name: names.edit, events: ["change"] }),
+    send("watch", { name: names.clear, events: ["click"] }),
+  ];
+  for (const id of watches) await reply(id);
   console.log("ready");
 
-  let greeted = first;
   for (;;) {
-    await sleep(POLL_INTERVAL);
-    const { Text: name } = await request("get", { name: names.edit, props: ["Text"] });
-    if (name === greeted) continue;
-    await request("set", { name: names.greeting, props: { Caption: greetingFor(name) } });
-    greeted = name;
-    console.log(`greeted: ${name}`);
+    const event = await nextEvent();
+    if (event.event === "change" && event.name === names.edit) {
+      await greet(names.greeting, event.value);
+    } else if (event.event === "click" && event.name === names.clear) {
+      // A change made by a request raises no event: the program greets the
+      // emptied field itself.
+      await request("set", { name: names.edit, props: { Text: "" } });
+      console.log("cleared");
+      await greet(names.greeting, "");
+    }
   }
 }
 

@@ -7,17 +7,19 @@
 #
 # The window asks for a name; the label under the edit field greets whatever
 # is typed there, quotes, braces and equals signs included (texts that the
-# text protocol cannot carry). Ends when the window closes. The same program
-# stands in examples/node/json_greet.js.
+# text protocol cannot carry), and the Clear button empties the field. The
+# program watches the edit field's changes and the button's clicks and acts
+# on the events the server sends for them. Ends when the window closes. The
+# same program stands in examples/node/json_greet.js.
 require "json"
 require "socket"
 
 HOST = "127.0.0.1"
 PORT = 1500
-REPLY_TIMEOUT = 5     # seconds
-POLL_INTERVAL = 0.2   # seconds between two looks at the edit field
+REPLY_TIMEOUT = 5 # seconds
 
 $buffer = "".b # bytes received and not used yet; a line is decoded once whole
+$events = []   # event lines that came while a reply was awaited, oldest first
 $next_id = 1
 
 $stdout.sync = true
@@ -39,9 +41,12 @@ rescue SystemCallError
   give_up "no Tobrel server on #{HOST}:#{PORT}"
 end
 
-# Adds what arrives to the buffer, waiting at most REPLY_TIMEOUT seconds.
-def receive_more
-  give_up "no reply from the server within #{REPLY_TIMEOUT} s" unless IO.select([$sock], nil, nil, REPLY_TIMEOUT)
+# Adds what arrives to the buffer, waiting at most REPLY_TIMEOUT seconds for
+# a reply; for the user's events (patient) as long as it takes.
+def receive_more(patient = false)
+  unless IO.select([$sock], nil, nil, patient ? nil : REPLY_TIMEOUT)
+    give_up "no reply from the server within #{REPLY_TIMEOUT} s"
+  end
   $buffer << $sock.readpartial(65536)
 rescue EOFError, SystemCallError
   window_closed
@@ -85,19 +90,29 @@ def send_request(op, fields = {})
   id
 end
 
-# The "ok" object of the reply to request id. Replies come in the order of
-# the requests, one line each; a line that is no reply (an event) is passed
-# over.
-def reply(id)
+# The next line from the server, read as JSON.
+def next_line(patient)
   loop do
     line, separator, rest = $buffer.partition("\n")
     if separator.empty?
-      receive_more
+      receive_more(patient)
       next
     end
     $buffer = rest
-    answer = parse_line(line)
-    next unless answer.key?("id")
+    return parse_line(line)
+  end
+end
+
+# The "ok" object of the reply to request id. Replies come in the order of
+# the requests, one line each; a line without "id" is an event, which may
+# come between two replies: it is kept for next_event.
+def reply(id)
+  loop do
+    answer = next_line(false)
+    unless answer.key?("id")
+      $events << answer
+      next
+    end
     if (error = answer["error"])
       give_up "request #{answer['id']} failed: #{error['code']}: #{error['message']}"
     end
@@ -110,13 +125,27 @@ def request(op, fields = {})
   reply(send_request(op, fields))
 end
 
+# The next event: one kept while a reply was awaited, else the next line,
+# however long the user takes. The window's closing is the exit event.
+def next_event
+  event = $events.shift || next_line(true)
+  give_up "a reply to no request: #{JSON.generate(event)}" unless event.key?("event")
+  window_closed if event["event"] == "exit"
+  event
+end
+
 def greeting_for(name)
   "Hello, #{name.empty? ? 'stranger' : name}!"
 end
 
+def greet(label, name)
+  request("set", "name" => label, "props" => { "Caption" => greeting_for(name) })
+  $stdout.write("greeted: ", name, "\n")
+end
+
 opt_in
 
-# The form is built with four requests sent at once, then their replies read.
+# The form is built with five requests sent at once, then their replies read.
 question = 'What is your name? Any text goes: "quotes", {braces}, a=b'
 first = 'Ada "the Countess" {Lovelace} = 1815'
 pending = [
@@ -126,21 +155,34 @@ pending = [
   send_request("create", "class" => "TEdit", "props" => { "Text" => first, "Left" => 10, "Top" => 40, "Width" => 300 }),
   send_request("create", "class" => "TLabel",
                          "props" => { "Caption" => greeting_for(first), "Left" => 10, "Top" => 72, "Width" => 400 }),
+  send_request("create", "class" => "TButton",
+                         "props" => { "Caption" => "Clear", "Left" => 10, "Top" => 104, "Width" => 75 }),
 ]
 replies = pending.map { |id| reply(id) }
-label, edit, greeting = replies[1]["name"], replies[2]["name"], replies[3]["name"]
+label, edit, greeting, clear = replies[1..4].map { |ok| ok["name"] }
 
 # Read back: every character arrived as it was sent.
 shown = request("get", "name" => label, "props" => ["Caption"])["Caption"]
 give_up "the label reads #{shown.inspect}" unless shown == question
+
+# From now on the server tells each change of the edit field's text and each
+# click of the button.
+watches = [
+  send_request("watch", "name" => edit, "events" => ["change"]),
+  send_request("watch", "name" => clear, "events" => ["click"]),
+]
+watches.each { |id| reply(id) }
 puts "ready"
 
-greeted = first
 loop do
-  sleep POLL_INTERVAL
-  name = request("get", "name" => edit, "props" => ["Text"])["Text"]
-  next if name == greeted
-  request("set", "name" => greeting, "props" => { "Caption" => greeting_for(name) })
-  greeted = name
-  $stdout.write("greeted: ", name, "\n")
+  event = next_event
+  if event["event"] == "change" && event["name"] == edit
+    greet(greeting, event["value"])
+  elsif event["event"] == "click" && event["name"] == clear
+    # A change made by a request raises no event: the program greets the
+    # emptied field itself.
+    request("set", "name" => edit, "props" => { "Text" => "" })
+    puts "cleared"
+    greet(greeting, "")
+  end
 end
