@@ -62,11 +62,12 @@ void LogProps(const TJsonValue::TObject& props) {
 }
 
 // Checks every property's type before anything is written.
-std::vector<const TPropInfo*> CheckedProps(const TClassInfo& cls, const TJsonValue::TObject& props) {
+std::vector<const TPropInfo*> CheckedProps(const TClassInfo& cls, const TJsonValue::TObject& props,
+                                           const TJsonWidgetLookup& widgets) {
   std::vector<const TPropInfo*> found;
   for (const auto& [name, value] : props) {
     const TPropInfo& prop = FindJsonProperty(cls, name);
-    CheckJsonValue(prop, value);
+    CheckJsonValue(prop, value, widgets);
     found.push_back(&prop);
   }
   return found;
@@ -77,7 +78,7 @@ std::vector<const TPropInfo*> CheckedProps(const TClassInfo& cls, const TJsonVal
 TJsonValue TJsonOps::Features() {
   TJsonValue features = TJsonValue::EmptyArray();
   for (const char* feature :
-       {"create", "set", "get", "destroy", "list", "reset", "quit", "focus", "watch", "unwatch", "dialog", "click", "change", "dblclick", "return", "close", "integer", "boolean", "text", "character", "enumeration", "list of texts"})
+       {"create", "set", "get", "destroy", "list", "reset", "quit", "focus", "watch", "unwatch", "dialog", "click", "change", "dblclick", "return", "close", "integer", "boolean", "text", "character", "enumeration", "list of texts", "font", "parent"})
     features.Push(feature);
   return features;
 }
@@ -94,6 +95,10 @@ TJsonValue TJsonOps::Run(const TJsonValue& request) {
   if (op == "focus") return Focus(request);
   std::vector<std::string> ops = {"create", "set", "get", "destroy", "list", "reset", "quit", "focus", "watch", "unwatch", "dialog"};
   throw EJsonRequestError(json_code::kUnknownOp, "Unknown op: " + op + wire::DidYouMean(op, ops));
+}
+
+TJsonWidgetLookup TJsonOps::Widgets() const {
+  return [this](const std::string& name) { return core_.ResolveTarget(name); };
 }
 
 TComponent& TJsonOps::Target(const TJsonValue& request) const {
@@ -118,7 +123,7 @@ TJsonValue TJsonOps::Create(const TJsonValue& request) {
                              "There is no widget class '" + classToken + "'" + wire::DidYouMean(classToken, creatable));
   };
   if (!cls) throw unknownClass();
-  const std::vector<const TPropInfo*> found = CheckedProps(*cls, props);
+  const std::vector<const TPropInfo*> found = CheckedProps(*cls, props, Widgets());
   TControl* widget = core_.NewWidget(*cls, classToken);
   if (!widget) throw unknownClass();
   std::string listing = "Component Properties: ";
@@ -127,7 +132,7 @@ TJsonValue TJsonOps::Create(const TJsonValue& request) {
   LogProps(props);
   for (size_t i = 0; i < props.size(); ++i) {
     try {
-      WriteJsonValue(*widget, *found[i], props[i].second);
+      WriteJsonValue(*widget, *found[i], props[i].second, Widgets());
     } catch (const std::exception& failure) {
       // A failed create makes no widget.
       EJsonRequestError error = PropertyFailure(failure, props[i].first, nullptr);
@@ -147,12 +152,12 @@ TJsonValue TJsonOps::Set(const TJsonValue& request) {
   LogMsg("set: " + name);
   TComponent& target = Target(request);
   const TJsonValue::TObject& props = PropsObject(request);
-  const std::vector<const TPropInfo*> found = CheckedProps(target.ClassType(), props);
+  const std::vector<const TPropInfo*> found = CheckedProps(target.ClassType(), props, Widgets());
   LogProps(props);
   std::vector<std::string> applied;
   for (size_t i = 0; i < props.size(); ++i) {
     try {
-      WriteJsonValue(target, *found[i], props[i].second);
+      WriteJsonValue(target, *found[i], props[i].second, Widgets());
     } catch (const std::exception& failure) {
       throw PropertyFailure(failure, props[i].first, &applied);
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/Interpreter.h"
+#include "app/JsonValues.h"
 #include "protocol/wire/Json.h"
 
 class TJsonOps {
@@ -32,6 +33,8 @@ class TJsonOps {
   wire::TJsonValue Focus(const wire::TJsonValue& request);
   wire::TJsonValue List() const;
   wire::TJsonValue Reset();
+  // Looks up the names a Parent value gives.
+  TJsonWidgetLookup Widgets() const;
   TInterpreter& core_;
 };
 

@@ -4,17 +4,38 @@
 #include <cmath>
 
 #include "app/JsonErrors.h"
+#include "app/JsonFont.h"
 #include "protocol/wire/NearestNames.h"
 #include "toolkit/controls/ClassInfos.h"
+#include "toolkit/controls/Controls.h"
+#include "toolkit/runtime/AsciiCase.h"
 #include "toolkit/runtime/StringList.h"
 
 using wire::TJsonValue;
 
 namespace {
 
-enum class TJsonKind { Integer, Boolean, Text, Character, Enumeration, List, None };
+enum class TJsonKind { Integer, Boolean, Text, Character, Enumeration, List, Font, Parent, None };
+
+// A widget's parent for JSON requests: not published, so neither the text
+// protocol nor the property listing sees it.
+const TPropInfo& ParentProperty() {
+  static const TPropInfo parent = [] {
+    TPropInfo info;
+    info.Name = "Parent";
+    info.TypeName = "TWinControl";
+    info.Kind = TTypeKind::tkClass;
+    info.ValueClass = "TWinControl";
+    return info;
+  }();
+  return parent;
+}
+
+// The classes of created widgets have a Parent; the window has none.
+bool HasParentProperty(const TClassInfo& cls) { return cls.IsControl && !cls.InheritsFrom("TForm"); }
 
 TJsonKind KindOf(const TPropInfo& prop) {
+  if (&prop == &ParentProperty()) return TJsonKind::Parent;
   switch (prop.Kind) {
     case TTypeKind::tkInteger: return TJsonKind::Integer;
     case TTypeKind::tkBool: return TJsonKind::Boolean;
@@ -23,7 +44,10 @@ TJsonKind KindOf(const TPropInfo& prop) {
     case TTypeKind::tkAString: return TJsonKind::Text;
     case TTypeKind::tkChar: return TJsonKind::Character;
     case TTypeKind::tkEnumeration: return prop.ValueNames().empty() ? TJsonKind::None : TJsonKind::Enumeration;
-    default: return HoldsStringList(prop) ? TJsonKind::List : TJsonKind::None;
+    case TTypeKind::tkClass:
+      if (HoldsStringList(prop)) return TJsonKind::List;
+      return prop.ValueClass == "TFont" ? TJsonKind::Font : TJsonKind::None;
+    default: return TJsonKind::None;
   }
 }
 
@@ -35,6 +59,8 @@ const char* Expected(TJsonKind kind) {
     case TJsonKind::Character: return "a string of one character";
     case TJsonKind::Enumeration: return "one of its type's value names";
     case TJsonKind::List: return "an array of strings";
+    case TJsonKind::Font: return "an object";
+    case TJsonKind::Parent: return "the name of a group box or of the window";
     case TJsonKind::None: break;
   }
   return "nothing";
@@ -54,26 +80,29 @@ const char* Expected(TJsonKind kind) {
   throw error;
 }
 
-// The integer a number stands for: integers as they are, doubles with no
-// fraction; raises WrongType for a fraction, OutOfRange beyond the range.
+// The integer a number stands for, within the property's range.
 int64_t IntegerOf(const TPropInfo& prop, const TJsonValue& value) {
   const TOrdRange range = OrdRangeOf(prop.OrdType);
-  const auto outOfRange = [&] {
-    EJsonRequestError error(json_code::kOutOfRange, prop.Name + " takes an integer from " + std::to_string(range.Min) +
-                                                        " to " + std::to_string(range.Max));
+  return JsonInteger(value, range.Min, range.Max, prop.Name, prop.Name);
+}
+
+// The group box or window a Parent's name names; raises UnknownWidget or
+// NotAContainer.
+TControl& ParentNamed(const TPropInfo& prop, const std::string& name, const TJsonWidgetLookup& widgets) {
+  TComponent* found = widgets ? widgets(name) : nullptr;
+  if (!found) {
+    EJsonRequestError error(json_code::kUnknownWidget, "No widget named '" + name + "'");
     error.Prop = prop.Name;
-    return error;
-  };
-  if (value.IsInteger()) {
-    if (value.AsInteger() < range.Min || value.AsInteger() > range.Max) throw outOfRange();
-    return value.AsInteger();
+    throw error;
   }
-  const double number = value.AsDouble();
-  if (std::trunc(number) != number) WrongType(prop, TJsonKind::Integer, value);
-  // (Beyond 2^62 no range of an integer property reaches, and the cast is safe.)
-  if (number < static_cast<double>(range.Min) || number > static_cast<double>(range.Max) || std::fabs(number) > 0x1p62)
-    throw outOfRange();
-  return static_cast<int64_t>(number);
+  auto* container = dynamic_cast<TControl*>(found);
+  if (!container || !container->HoldsControls()) {
+    EJsonRequestError error(json_code::kNotAContainer,
+                            "\"" + name + "\" cannot hold controls: only a group box or the main window can");
+    error.Prop = prop.Name;
+    throw error;
+  }
+  return *container;
 }
 
 // A character property holds one byte, a Latin-1 code (U+0000 to U+00FF).
@@ -102,19 +131,56 @@ std::string CharacterText(int64_t code) {
 
 }  // namespace
 
+int64_t JsonInteger(const TJsonValue& value, int64_t min, int64_t max, const std::string& what,
+                    const std::string& prop) {
+  const auto failure = [&](const char* code, const std::string& message) {
+    EJsonRequestError error(code, what + message);
+    error.Prop = prop;
+    return error;
+  };
+  const auto outOfRange = [&] {
+    return failure(json_code::kOutOfRange, " takes an integer from " + std::to_string(min) + " to " + std::to_string(max));
+  };
+  if (!value.IsNumber()) throw failure(json_code::kWrongType, std::string(" takes an integer, not ") + wire::JsonKindName(value.Kind()));
+  if (value.IsInteger()) {
+    if (value.AsInteger() < min || value.AsInteger() > max) throw outOfRange();
+    return value.AsInteger();
+  }
+  const double number = value.AsDouble();
+  if (std::trunc(number) != number)
+    throw failure(json_code::kWrongType, std::string(" takes an integer, not ") + wire::JsonKindName(value.Kind()));
+  // (Beyond 2^62 no range of an integer property reaches, and the cast is safe.)
+  if (number < static_cast<double>(min) || number > static_cast<double>(max) || std::fabs(number) > 0x1p62)
+    throw outOfRange();
+  return static_cast<int64_t>(number);
+}
+
 const TPropInfo& FindJsonProperty(const TClassInfo& cls, const std::string& name) {
   if (const TPropInfo* prop = GetPropInfo(cls, name)) return *prop;
+  const bool hasParent = HasParentProperty(cls);
+  if (hasParent && UpperAscii(name) == "PARENT") return ParentProperty();
   std::vector<std::string> names;
   for (const TPropInfo* prop : cls.Props) names.push_back(prop->Name);
+  if (hasParent) names.push_back(ParentProperty().Name);
   EJsonRequestError error(json_code::kUnknownProperty,
                           cls.ClassName + " has no property '" + name + "'" + wire::DidYouMean(name, names));
   error.Prop = name;
   throw error;
 }
 
-void CheckJsonValue(const TPropInfo& prop, const TJsonValue& value) {
+void CheckJsonValue(const TPropInfo& prop, const TJsonValue& value, const TJsonWidgetLookup& widgets) {
   const TJsonKind kind = KindOf(prop);
   if (kind == TJsonKind::None) NotReached(prop);
+  // A font is written member by member, a parent by the control itself.
+  if (kind == TJsonKind::Font) {
+    CheckJsonFont(prop.Name, value);
+    return;
+  }
+  if (kind == TJsonKind::Parent) {
+    if (!value.IsString()) WrongType(prop, kind, value);
+    ParentNamed(prop, value.AsString(), widgets);
+    return;
+  }
   if (!prop.Write) {
     EJsonRequestError error(json_code::kRefused, prop.Name + " cannot be written");
     error.Prop = prop.Name;
@@ -125,6 +191,8 @@ void CheckJsonValue(const TPropInfo& prop, const TJsonValue& value) {
       if (!value.IsNumber()) WrongType(prop, kind, value);
       IntegerOf(prop, value);
       return;
+    case TJsonKind::Font:
+    case TJsonKind::Parent:
     case TJsonKind::Boolean:
       if (!value.IsBoolean()) WrongType(prop, kind, value);
       return;
@@ -162,7 +230,8 @@ void CheckJsonValue(const TPropInfo& prop, const TJsonValue& value) {
   }
 }
 
-void WriteJsonValue(TComponent& target, const TPropInfo& prop, const TJsonValue& value) {
+void WriteJsonValue(TComponent& target, const TPropInfo& prop, const TJsonValue& value,
+                    const TJsonWidgetLookup& widgets) {
   switch (KindOf(prop)) {
     case TJsonKind::Integer: SetOrdProp(target, prop, IntegerOf(prop, value)); return;
     case TJsonKind::Boolean: SetOrdProp(target, prop, value.AsBoolean() ? 1 : 0); return;
@@ -176,6 +245,13 @@ void WriteJsonValue(TComponent& target, const TPropInfo& prop, const TJsonValue&
       SetObjectProp(target, prop, &list);
       return;
     }
+    case TJsonKind::Font:
+      if (auto* font = dynamic_cast<TFont*>(GetObjectProp(target, prop))) WriteJsonFont(*font, value);
+      return;
+    case TJsonKind::Parent:
+      // The setter refuses the control itself and one of its children.
+      dynamic_cast<TControl&>(target).SetParentComponent(&ParentNamed(prop, value.AsString(), widgets));
+      return;
     case TJsonKind::None: NotReached(prop);
   }
 }
@@ -193,6 +269,13 @@ TJsonValue ReadJsonValue(TComponent& target, const TPropInfo& prop) {
         for (int i = 0; i < list->Count(); ++i) items.Push(list->Get(i));
       }
       return items;
+    }
+    case TJsonKind::Font:
+      if (auto* font = dynamic_cast<TFont*>(GetObjectProp(target, prop))) return ReadJsonFont(*font);
+      return TJsonValue();
+    case TJsonKind::Parent: {
+      const TControl* parent = dynamic_cast<TControl&>(target).Parent();
+      return parent ? TJsonValue(parent->Name()) : TJsonValue();
     }
     case TJsonKind::None: break;
   }

@@ -3,7 +3,10 @@
 // create that leaves no widget, a failed set that names what it applied.
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QFont>
 #include <QLineEdit>
+#include <QPalette>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -128,8 +131,35 @@ INSTANTIATE_TEST_SUITE_P(
                     R"(error {"code":"WrongType","message":"Visible takes true or false, not an integer","prop":"Visible"})"},
         FailureCase{"a list holding a number", R"({"op":"set","name":"Edit2","props":{"Text":["a"]}})",
                     R"(error {"code":"WrongType","message":"Text takes a string, not an array","prop":"Text"})"},
-        FailureCase{"a kind not reached yet", R"({"op":"get","name":"Button1","props":["Font"]})",
-                    R"(error {"code":"WrongType","message":"Font is of type TFont, which JSON requests do not reach yet","prop":"Font"})"},
+        FailureCase{"a kind not reached yet", R"({"op":"get","name":"Button1","props":["Constraints"]})",
+                    R"(error {"code":"WrongType","message":"Constraints is of type TSizeConstraints, which JSON requests do not reach yet","prop":"Constraints"})"},
+        FailureCase{"a font that is no object", R"({"op":"set","name":"Button1","props":{"Font":"Sans 12"}})",
+                    R"(error {"code":"WrongType","message":"Font takes an object of name, size, bold, italic, underline and color, not a string","prop":"Font"})"},
+        FailureCase{"a font member there is none of", R"({"op":"set","name":"Button1","props":{"Font":{"bld":true}}})",
+                    R"(error {"code":"UnknownProperty","message":"Font has no member 'bld'; did you mean 'bold'?","prop":"Font"})"},
+        FailureCase{"a font member of another type", R"({"op":"set","name":"Button1","props":{"Font":{"size":"12"}}})",
+                    R"(error {"code":"WrongType","message":"Font's size takes an integer, not a string","prop":"Font"})"},
+        FailureCase{"a font's flag as a number", R"({"op":"set","name":"Button1","props":{"Font":{"name":"Sans","italic":1}}})",
+                    R"(error {"code":"WrongType","message":"Font's italic takes true or false, not an integer","prop":"Font"})"},
+        FailureCase{"a font size past the largest", R"({"op":"set","name":"Button1","props":{"Font":{"size":1001}}})",
+                    R"(error {"code":"OutOfRange","message":"Font's size takes an integer from 0 to 1000","prop":"Font"})"},
+        FailureCase{"a negative font size", R"({"op":"create","class":"TLabel","props":{"Font":{"size":-1}}})",
+                    R"(error {"code":"OutOfRange","message":"Font's size takes an integer from 0 to 1000","prop":"Font"})"},
+        FailureCase{"a font colour past a TColor", R"({"op":"set","name":"Edit2","props":{"Font":{"color":4294967296}}})",
+                    R"(error {"code":"OutOfRange","message":"Font's color takes an integer from -2147483648 to 2147483647","prop":"Font"})"},
+        FailureCase{"a font is checked before anything is written",
+                    R"({"op":"set","name":"Button1","props":{"Top":7,"Font":{"size":8,"bold":null}}})",
+                    R"(error {"code":"WrongType","message":"Font's bold takes true or false, not null","prop":"Font"})"},
+        FailureCase{"a parent there is none of", R"({"op":"set","name":"Button1","props":{"Top":7,"Parent":"Box"}})",
+                    R"(error {"code":"UnknownWidget","message":"No widget named 'Box'","prop":"Parent"})"},
+        FailureCase{"a parent that holds no controls", R"({"op":"create","class":"TButton","props":{"Parent":"Edit2"}})",
+                    R"(error {"code":"NotAContainer","message":"\"Edit2\" cannot hold controls: only a group box or the main window can","prop":"Parent"})"},
+        FailureCase{"a parent by number", R"({"op":"set","name":"Edit2","props":{"Parent":1}})",
+                    R"(error {"code":"WrongType","message":"Parent takes the name of a group box or of the window, not an integer","prop":"Parent"})"},
+        FailureCase{"the window has no parent", R"({"op":"get","name":"Form1","props":["Parent"]})",
+                    R"(error {"code":"UnknownProperty","message":"TForm1 has no property 'Parent'; did you mean 'ParentFont' or 'PopupParent'?","prop":"Parent"})"},
+        FailureCase{"a widget's parent is offered", R"({"op":"get","name":"Button1","props":["Parnet"]})",
+                    R"(error {"code":"UnknownProperty","message":"TButton has no property 'Parnet'; did you mean 'Parent'?","prop":"Parnet"})"},
         FailureCase{"types are checked before anything is written",
                     R"({"op":"set","name":"Button1","props":{"Top":7,"Left":"x"}})",
                     R"(error {"code":"WrongType","message":"Left takes an integer, not a string","prop":"Left"})"},
@@ -177,6 +207,68 @@ TEST_F(JsonOpsTest, CharactersAreStringsOfOneCharacter) {
   EXPECT_EQ(Do(R"({"op":"set","name":"Edit1","props":{"PasswordChar":"\u0000"}})"), "ok {}");
   EXPECT_EQ(Do(R"({"op":"get","name":"Edit1","props":["PasswordChar","EchoMode"]})"),
             R"(ok {"PasswordChar":"\u0000","EchoMode":"emNormal"})");
+}
+
+// A font as an object of its members, acting on the widget; a write changes
+// the members it names.
+TEST_F(JsonOpsTest, FontsAreObjectsThatActOnTheWidget) {
+  ASSERT_EQ(Do(R"({"op":"create","class":"TLabel","props":{"Caption":"Big"}})"), R"(ok {"name":"Label1"})");
+  EXPECT_EQ(Do(R"({"op":"get","name":"Label1","props":["Font"]})"),
+            R"(ok {"Font":{"name":"default","size":0,"bold":false,"italic":false,"underline":false,"color":536870912}})");
+  QWidget* label = Widget("Label1")->Widget();
+  const int defaultHeight = Widget("Label1")->Height();
+  const int defaultPoints = label->font().pointSize();
+  EXPECT_EQ(Do(R"({"op":"set","name":"Label1","props":{"Font":{"size":30,"bold":true,"color":255,"name":"Monospace"}}})"),
+            "ok {}");
+  EXPECT_EQ(label->font().pointSize(), 30);
+  EXPECT_TRUE(label->font().bold());
+  EXPECT_FALSE(label->font().italic());
+  EXPECT_EQ(label->font().families().value(0), "Monospace");
+  EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(255, 0, 0)) << "255 is clRed";
+  EXPECT_GT(Widget("Label1")->Height(), defaultHeight) << "the auto-sized label follows its font";
+  EXPECT_EQ(Do(R"({"op":"set","name":"Label1","props":{"Font":{"italic":true,"underline":true,"size":0}}})"), "ok {}");
+  EXPECT_EQ(Do(R"({"op":"get","name":"Label1","props":["Font"]})"),
+            R"(ok {"Font":{"name":"Monospace","size":0,"bold":true,"italic":true,"underline":true,"color":255}})");
+  EXPECT_EQ(label->font().pointSize(), defaultPoints) << "size 0 is the default size";
+  EXPECT_TRUE(label->font().italic() && label->font().underline() && label->font().bold());
+  // A create takes one as well; an empty object changes nothing.
+  EXPECT_EQ(Do(R"({"op":"create","class":"TButton","props":{"Font":{"size":14.0},"Caption":"x"}})"),
+            R"(ok {"name":"Button2"})");
+  EXPECT_EQ(Do(R"({"op":"set","name":"Button2","props":{"Font":{}}})"), "ok {}");
+  EXPECT_EQ(Widget("Button2")->Widget()->font().pointSize(), 14);
+}
+
+// A widget's Parent by name: a group box then holds it, and it moves and
+// hides with the box; the text protocol does not see the property.
+TEST_F(JsonOpsTest, ParentsGoByName) {
+  ASSERT_EQ(Do(R"({"op":"create","class":"TGroupBox","props":{"Name":"Box","Left":50,"Top":40,"Width":200,"Height":150}})"),
+            R"(ok {"name":"Box"})");
+  ASSERT_EQ(Do(R"({"op":"create","class":"TButton","props":{"Parent":"Box","Left":10,"Top":20}})"),
+            R"(ok {"name":"Button2"})");
+  TControl* box = Widget("Box");
+  TControl* button = Widget("Button2");
+  EXPECT_EQ(button->Parent(), box);
+  EXPECT_EQ(button->Widget()->parentWidget(), box->Widget());
+  EXPECT_EQ(Do(R"({"op":"get","name":"Button2","props":["Parent","Left"]})"), R"(ok {"Parent":"Box","Left":10})");
+  EXPECT_EQ(Do(R"({"op":"get","name":"Box","props":["Parent"]})"), R"(ok {"Parent":"Form1"})");
+  form_->Show();
+  EXPECT_TRUE(button->Widget()->isVisible());
+  EXPECT_EQ(Do(R"({"op":"set","name":"Box","props":{"Visible":false}})"), "ok {}");
+  EXPECT_FALSE(button->Widget()->isVisible()) << "hidden with its box";
+  EXPECT_EQ(Do(R"({"op":"set","name":"Box","props":{"Visible":true}})"), "ok {}");
+  // Letter case folded, as property names are.
+  EXPECT_EQ(Do(R"({"op":"set","name":"Button2","props":{"parent":"Form1"}})"), "ok {}");
+  EXPECT_EQ(button->Widget()->parentWidget(), form_->Widget());
+  EXPECT_EQ(Do(R"({"op":"get","name":"Button2","props":["Parent"]})"), R"(ok {"Parent":"Form1"})");
+  // The setter refuses a box inside itself.
+  EXPECT_EQ(Do(R"({"op":"set","name":"Box","props":{"Left":60,"Parent":"Box"}})"),
+            R"(error {"code":"Refused","message":"A control cannot have itself or one of its children as parent",)"
+            R"("prop":"Parent","applied":["Left"]})");
+  // A destroyed box leaves what it held without a parent.
+  EXPECT_EQ(Do(R"({"op":"create","class":"TEdit","props":{"Name":"Inside","Parent":"Box"}})"), R"(ok {"name":"Inside"})");
+  EXPECT_EQ(Do(R"({"op":"destroy","name":"Box"})"), "ok {}");
+  EXPECT_EQ(Do(R"({"op":"get","name":"Inside","props":["Parent"]})"), R"(ok {"Parent":null})");
+  EXPECT_EQ(Run("get Inside Parent"), Run("get Inside Parentt")) << "the text protocol knows no Parent";
 }
 
 TEST_F(JsonOpsTest, AFailedSetNamesThePropertyAndWhatItAppliedBefore) {

@@ -18,7 +18,7 @@ namespace {
 const std::string kOptIn = "tobrel protocol json\n";
 // What this build offers: its operations and value kinds.
 const std::string kFeatures =
-    R"("create","set","get","destroy","list","reset","quit","focus","watch","unwatch","dialog","click","change","dblclick","return","close","integer","boolean","text","character","enumeration","list of texts")";
+    R"("create","set","get","destroy","list","reset","quit","focus","watch","unwatch","dialog","click","change","dblclick","return","close","integer","boolean","text","character","enumeration","list of texts","font","parent")";
 const std::string kJsonGreeting = std::string(R"({"protocol":"json","version":1,"server":")") + TOBREL_VERSION +
                                   R"(","features":[)" + kFeatures + "]}\n";
 const std::string kUp = "Connection to client with IP 127.0.0.1 is up";
