@@ -1172,7 +1172,8 @@ class Click(NamedTuple):
 
     `value` is None for widgets whose notification carries none; for a combo
     box it is its text, for a memo its selected text, for a list box its item
-    index as text (see `index`).
+    index as text (see `index`). In JSON lines a click carries no value: the
+    change events do.
     """
 
     name: str
@@ -1626,7 +1627,8 @@ class Client:
     not needed), the server checks every request itself and its error
     replies raise RequestErrors (`check` does not apply), clicks come for the
     widgets this client created or waits for, and there is more: `focus`,
-    `reset`, `list_widgets`, `watch` and `on_event`, `on_close`, `dialog`.
+    `reset`, `list_widgets`, `watch` and `on_event`, `on_close`, `dialog`,
+    `request` and `pipeline`.
 
     Raises ServerNotRunning when nothing listens, Timeout when the connection
     does not complete, NotCurrentClient when no greeting comes (a text
