@@ -24,20 +24,14 @@ namespace {
 QString QText(const std::string& text) { return QString::fromStdString(text); }
 TJsonValue JsonText(const QString& text) { return TJsonValue(text.toStdString()); }
 
-// The fields every kind takes: the title (the kind's name by default) and,
-// for the kinds that show one, the text.
-struct TCommonFields {
-  QString Title;
-  QString Text;
-};
-
-TCommonFields CommonFields(const TJsonValue& request, const char* defaultTitle) {
-  TCommonFields fields;
+// "title", which every kind takes; left out or empty, the kind's name.
+QString TitleField(const TJsonValue& request, const char* kindName) {
   const std::optional<std::string> title = OptionalStringField(request, "title");
-  fields.Title = QText(title && !title->empty() ? *title : defaultTitle);
-  fields.Text = QText(OptionalStringField(request, "text").value_or(""));
-  return fields;
+  return QText(title && !title->empty() ? *title : kindName);
 }
+
+// "text", which the message, the question and the input show.
+QString TextField(const TJsonValue& request) { return QText(OptionalStringField(request, "text").value_or("")); }
 
 // A question whose Escape and close button answer nothing: a message box
 // would take either as its No button.
@@ -57,11 +51,12 @@ class TQuestionBox : public QMessageBox {
 };
 
 TMadeDialog MessageBox(const TJsonValue& request, QWidget* parent, bool question) {
-  const TCommonFields fields = CommonFields(request, question ? "Question" : "Message");
+  const QString title = TitleField(request, question ? "Question" : "Message");
+  const QString text = TextField(request);
   QMessageBox* box = question ? new TQuestionBox(parent) : new QMessageBox(parent);
-  box->setWindowTitle(fields.Title);
+  box->setWindowTitle(title);
   box->setTextFormat(Qt::PlainText);
-  box->setText(fields.Text);
+  box->setText(text);
   if (!question) {
     box->setIcon(QMessageBox::Information);
     box->setStandardButtons(QMessageBox::Ok);
@@ -88,13 +83,14 @@ bool PasswordEcho(const TJsonValue& request) {
 }
 
 TMadeDialog InputDialog(const TJsonValue& request, QWidget* parent) {
-  const TCommonFields fields = CommonFields(request, "Input");
+  const QString title = TitleField(request, "Input");
+  const QString text = TextField(request);
   const QString value = QText(OptionalStringField(request, "value").value_or(""));
   const bool password = PasswordEcho(request);
   auto* input = new QInputDialog(parent);
-  input->setWindowTitle(fields.Title);
+  input->setWindowTitle(title);
   input->setInputMode(QInputDialog::TextInput);
-  input->setLabelText(fields.Text);
+  input->setLabelText(text);
   if (auto* label = input->findChild<QLabel*>()) label->setTextFormat(Qt::PlainText);
   input->setTextEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
   input->setTextValue(value);
@@ -106,13 +102,13 @@ TMadeDialog InputDialog(const TJsonValue& request, QWidget* parent) {
 // open, save and directory: Qt's own file dialog, never the desktop's.
 TMadeDialog FileDialog(const std::string& kind, const TJsonValue& request, QWidget* parent) {
   const bool open = kind == "open", save = kind == "save";
-  const TCommonFields fields = CommonFields(request, open ? "Open" : save ? "Save" : "Directory");
+  const QString title = TitleField(request, open ? "Open" : save ? "Save" : "Directory");
   const std::optional<std::string> directory = OptionalStringField(request, "directory");
   const std::optional<std::string> filter = open || save ? OptionalStringField(request, "filter") : std::nullopt;
   const bool multiple = open && OptionalBooleanField(request, "multiple").value_or(false);
   auto* files = new QFileDialog(parent);
   files->setOption(QFileDialog::DontUseNativeDialog);
-  files->setWindowTitle(fields.Title);
+  files->setWindowTitle(title);
   if (open) {
     files->setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
   } else if (save) {
@@ -146,11 +142,11 @@ std::optional<QColor> ColorField(const TJsonValue& request) {
 }
 
 TMadeDialog ColorDialog(const TJsonValue& request, QWidget* parent) {
-  const TCommonFields fields = CommonFields(request, "Color");
+  const QString title = TitleField(request, "Color");
   const std::optional<QColor> initial = ColorField(request);
   auto* colors = new QColorDialog(parent);
   colors->setOption(QColorDialog::DontUseNativeDialog);
-  colors->setWindowTitle(fields.Title);
+  colors->setWindowTitle(title);
   if (initial) colors->setCurrentColor(*initial);
   return {colors, [colors](int result) {
             return result == QDialog::Accepted ? JsonText(colors->selectedColor().name(QColor::HexRgb)) : TJsonValue();

@@ -227,8 +227,9 @@ TEST_F(JsonDialogsTest, BadFieldsOpenNothing) {
   EXPECT_TRUE(form_->Widget()->findChildren<QDialog*>().empty());
   // A field the kind does not take is left alone, as other operations leave theirs.
   EXPECT_EQ(Request(a, R"({"id":1,"op":"dialog","kind":"message","color":7,"multiple":1})"), Opened(1, 1));
-  EXPECT_EQ(Request(a, R"({"id":2,"op":"dialg","kind":"message"})"),
-            R"({"id":2,"error":{"code":"UnknownOp","message":"Unknown op: dialg; did you mean 'dialog'?"}})" "\n");
+  EXPECT_EQ(Request(a, R"({"id":2,"op":"dialog","kind":"color","text":false,"echo":"loud"})"), Opened(2, 2));
+  EXPECT_EQ(Request(a, R"({"id":3,"op":"dialg","kind":"message"})"),
+            R"({"id":3,"error":{"code":"UnknownOp","message":"Unknown op: dialg; did you mean 'dialog'?"}})" "\n");
 }
 
 TEST_F(JsonDialogsTest, AtMostSoManyDialogsExistAtOnce) {
