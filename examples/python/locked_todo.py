@@ -14,7 +14,8 @@ happens, from the server's change events; "Remove" takes the selected task
 off once a question dialog is answered Yes.
 
 It starts with a clean window: whatever an earlier program left on it (one
-that crashed, say) is removed first. Ends when the window is closed.
+that crashed, say) is removed first. Ends when the window is closed; with a
+server that sends close events, the close button asks first.
 """
 
 import pathlib
@@ -53,6 +54,8 @@ class LockedTodo:
         self.lock += [self.secret, self.unlock]
         ui.on_event("return", self.secret, self.on_unlock)
         ui.on_click(self.unlock, self.on_unlock)
+        if "close" in ui.features:
+            ui.on_close(self.on_close)
         ui.focus(self.secret)
 
     def on_unlock(self, _) -> None:
@@ -75,6 +78,11 @@ class LockedTodo:
         self.ui.on_click(self.remove, self.on_remove)
         self.ui.focus(self.task)
         print("unlocked", flush=True)
+
+    def on_close(self, _) -> None:
+        left = self.summary().replace("Nothing", "nothing")
+        if dialogs.confirm(self.ui, "Close the list? %s." % left, "Close"):
+            self.ui.quit()
 
     def on_typing(self, change: tobrel_watch.Change) -> None:
         text = change.value.strip()

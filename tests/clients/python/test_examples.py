@@ -299,7 +299,20 @@ class LockedTodoTest(ExampleTestCase):
         support.press_key("Return")  # Yes
         self.assertEqual(program.wait_line("removed:"), "removed: call mom, later")
         self.assertEqual(program.wait_line("list:"), 'list: buy "milk" = {2}')
-        support.quit_from_another_client()
+        if '"events":["close"]' in self.server.log():  # the server offered close events
+            # The close button asks first: No keeps the window (the focus
+            # goes back to the form), Yes closes it.
+            support.request_close("To do")
+            support.wait_window_focus("Close")
+            focused = self.server.log().count('"op":"focus"')
+            support.press_key("Escape")
+            self.server.wait_log('"op":"focus"', count=focused + 1)
+            support.request_close("To do")
+            support.wait_window_focus("Close")
+            support.press_key("Return")
+            self.assertIn("Close the list? 1 task to do.", self.server.log())
+        else:
+            support.quit_from_another_client()
         self.assertEqual(self.assert_ends(program), ['window closed; left to do: buy "milk" = {2}'])
         self.assertEqual(self.server.wait_exit(5), 0)
 

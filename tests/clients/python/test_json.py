@@ -126,6 +126,18 @@ class ValuesTest(ServerTestCase):
         self.assertEqual(ui.get_list(box, "Items"), ["a b", "c"])
         self.assertEqual(ui.get(box, "Items.CommaText"), {"Items.CommaText": '"a b",c'})
 
+    def test_a_font_is_an_object_and_a_parent_a_name(self):
+        ui = self.connect(protocol="json")
+        if "font" not in ui.features:
+            self.skipTest("the server reaches no Font in JSON lines")
+        box = ui.create("TGroupBox", Caption="Box", Left=10, Top=10, Width=200, Height=100)
+        button = ui.create("TButton", Parent=box, Left=5, Top=20, Font={"size": 14, "bold": True})
+        font = ui.get(button, "Font")["Font"]
+        self.assertEqual((font["size"], font["bold"], font["italic"]), (14, True, False))
+        self.assertEqual(ui.get(button, "Parent"), {"Parent": box})
+        ui.set(button, Parent="Form1")
+        self.assertEqual(ui.get(button, "Parent"), {"Parent": "Form1"})
+
     def test_any_text_round_trips_with_no_substitution(self):
         ui = self.connect(protocol="json")
         text = self.connect(protocol="text")  # reads what the JSON client wrote
