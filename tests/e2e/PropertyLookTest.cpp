@@ -33,14 +33,7 @@ std::string Describe(const Rect& r) {
 
 // The screen's pixels of a part of the form, 3 bytes (RGB) each; empty when
 // the screen cannot be read.
-std::string Pixels(const Rect& r) {
-  const std::string crop = std::to_string(r.width) + "x" + std::to_string(r.height) + "+" +
-                           std::to_string(kFormLeft + r.x) + "+" + std::to_string(kFormTop + r.y);
-  CommandResult result = RunCommand({"import", "-window", "root", "-crop", crop, "-depth", "8", "rgb:-"}, 10s);
-  const std::size_t size = static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height) * 3;
-  if (result.timedOut || result.exitCode != 0 || result.output.size() != size) return {};
-  return result.output;
-}
+std::string Pixels(const Rect& r) { return ScreenPixels(kFormLeft + r.x, kFormTop + r.y, r.width, r.height); }
 
 std::string Rgb(const std::string& pixel) {
   std::ostringstream out;

@@ -44,14 +44,15 @@ bool IsWhiteSpace(char c) { return static_cast<unsigned char>(c) <= 0x20; }
   return received;
 }
 
-::testing::AssertionResult ClickInForm(int x, int y) {
+::testing::AssertionResult ClickInForm(int x, int y, int clicks) {
   // Not "mousemove --sync": while the server keeps its X connection the pointer
   // stays where the last click left it, and a synchronous move to the point it
   // already stands on waits for a motion that never comes. The X server handles
   // the fake motion and the button events in the order they were sent, so the
   // press lands at the new position all the same.
   const std::vector<std::string> argv = {"xdotool", "mousemove", std::to_string(kFormLeft + x),
-                                         std::to_string(kFormTop + y), "sleep", "0.05", "click", "1"};
+                                         std::to_string(kFormTop + y), "sleep", "0.05", "click", "--repeat",
+                                         std::to_string(clicks), "--delay", "100", "1"};
   CommandResult r = RunCommand(argv, 5s);
   if (!r.timedOut && r.exitCode == 0) return ::testing::AssertionSuccess();
   auto failure = ::testing::AssertionFailure() << "xdotool click at " << kFormLeft + x << "," << kFormTop + y;

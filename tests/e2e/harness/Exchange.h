@@ -36,8 +36,10 @@ inline constexpr int kFormHeight = 240;
                                     std::chrono::milliseconds window = 1500ms,
                                     std::chrono::milliseconds settle = 150ms);
 
-// A real left-button click at (x, y) of the main window's client area.
-::testing::AssertionResult ClickInForm(int x, int y);
+// A real left-button click at (x, y) of the main window's client area;
+// `clicks` 2 is a double click (the clicks 100 ms apart, well within the
+// double-click time).
+::testing::AssertionResult ClickInForm(int x, int y, int clicks = 1);
 
 // Presses a key (an X key name such as "Down") into whatever has the keyboard
 // focus, without moving the focus first.

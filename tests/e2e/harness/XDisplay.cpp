@@ -82,6 +82,15 @@ std::optional<WindowGeometry> GetWindowGeometry(const std::string& windowId) {
   return PressKeyIn(*box, key);
 }
 
+std::string ScreenPixels(int x, int y, int width, int height) {
+  const std::string crop = std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(x) + "+" +
+                           std::to_string(y);
+  CommandResult result = RunCommand({"import", "-window", "root", "-crop", crop, "-depth", "8", "rgb:-"}, 10s);
+  const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
+  if (result.timedOut || result.exitCode != 0 || result.output.size() != size) return {};
+  return result.output;
+}
+
 ::testing::AssertionResult Screenshot(const std::filesystem::path& file) {
   return Run({"import", "-window", "root", file.string()});
 }

@@ -44,6 +44,10 @@ std::optional<WindowGeometry> GetWindowGeometry(const std::string& windowId);
 // pressed (a WM_DELETE_WINDOW message).
 ::testing::AssertionResult RequestClose(const std::string& windowId);
 
+// The screen's pixels of a rectangle in screen coordinates, 3 bytes (RGB)
+// each, row by row; empty when the screen cannot be read (ImageMagick's import).
+std::string ScreenPixels(int x, int y, int width, int height);
+
 // Saves a picture of the whole screen.
 ::testing::AssertionResult Screenshot(const std::filesystem::path& file);
 
