@@ -1492,7 +1492,7 @@ class _JsonIncoming:
         self.kinds = kinds
         self.replies: Dict[object, tuple] = {}  # id -> (reply object, line)
         self.pending: List[int] = []  # ids of the requests sent and not answered, in order
-        self.unawaited: set = set()  # ids whose replies nobody waits for
+        self.unawaited: set = set()  # ids whose replies came too late for their wait
         self.events: collections.deque = collections.deque()
         self.strays: List[str] = []
         self.farewell = False
@@ -2116,6 +2116,8 @@ class Client:
         the names of widgets they create, rename or destroy, nor watch them
         for clicks. JSON lines only."""
         requests = [dict(r) for r in requests]
+        if not requests:
+            return []
         lines = [self._request_line(dict(r)) for r in requests]
         ids = [rid for rid, _ in lines]
         self._post(b"".join(data for _, data in lines), ids)
@@ -2150,12 +2152,10 @@ class Client:
         self._in.pending.extend(ids)
         self._write(data)
 
-    def _send_request(self, op: str, fields: Mapping[str, object], awaited: bool = True) -> int:
+    def _send_request(self, op: str, fields: Mapping[str, object]) -> int:
         request: Dict[str, object] = {"op": op}
         request.update(fields)
         rid, data = self._request_line(request)
-        if not awaited:
-            self._in.unawaited.add(rid)
         self._post(data, [rid])
         return rid
 
@@ -2187,7 +2187,7 @@ class Client:
             self._in.kinds[name] = _kind_of_class(cls)
             if entry is not None:
                 self._class_of[name] = entry.name
-            self._watch_quietly(name, "click")  # as a text client hears every click
+            self._watch_clicks([name])  # as a text client hears every click
         return name
 
     def _json_set(self, name: str, props: Dict[str, Value]) -> None:
@@ -2274,22 +2274,21 @@ class Client:
         self.request("unwatch", name=name, events=list(kinds))
         self._watched.get(name, set()).difference_update(kinds)
 
-    def _watch_quietly(self, name: str, *kinds: str) -> None:
-        """A watch whose reply nobody waits for: it fails only for a widget
-        gone meanwhile, which sends no events anyway."""
-        new = [kind for kind in kinds if kind not in self._watched.get(name, ())]
-        if new:
-            self._send_request("watch", {"name": name, "events": new}, awaited=False)
-            self._watched.setdefault(name, set()).update(new)
-
     def _watch_clicks(self, names: Optional[Iterable[str]]) -> None:
         """In JSON lines, clicks come only from widgets watched for them:
         those named, or (None) every widget this client knows and the
-        window, as a text client hears them all."""
+        window, as a text client hears them all. The watches not asked yet
+        go in one write, and their replies are awaited, so that a click
+        made from then on is heard; a name that is no widget (one destroyed
+        meanwhile) stays unwatched and raises nothing."""
         if not self._json or self.closed:
             return
-        for name in list(self._class_of) if names is None else names:
-            self._watch_quietly(name, "click")
+        wanted = [name for name in (list(self._class_of) if names is None else names)
+                  if "click" not in self._watched.get(name, ())]
+        outcomes = self.pipeline([{"op": "watch", "name": name, "events": ["click"]} for name in wanted])
+        for name, outcome in zip(wanted, outcomes):
+            if not isinstance(outcome, RequestError):
+                self._watched.setdefault(name, set()).add("click")
 
     def on_event(self, kind: str, name: Optional[str], fn: Optional[EventHandler] = None):
         """Calls fn(event) for every event of the kind (change, dblclick,
