@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,9 +45,16 @@ struct ClassInfo {
   const PropertyInfo* Find(std::string_view property) const;
 };
 
+// A catalogue text that is no JSON, or not of the catalogue's shape.
+class CatalogueError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 class Catalogue {
  public:
-  // Reads the catalogue's JSON; throws JsonError when it is malformed.
+  // Reads the catalogue's JSON (with the wire library's reader, as the server
+  // reads JSON); throws CatalogueError when it is malformed.
   explicit Catalogue(std::string_view json);
 
   // The one built into the client.
