@@ -129,7 +129,12 @@ TEST_F(InstalledPackage, LintianFindsNothing) {
   if (e2e::RunCommand({"sh", "-c", "command -v lintian"}, 30s).exitCode != 0) {
     FAIL() << "lintian is not installed; scripts/install-deps installs it (scripts/packages.txt)";
   }
-  const e2e::CommandResult r = e2e::RunCommand({"lintian", "--display-info", "--pedantic", deb_.string()}, 600s);
+  // Not checked: spelling in the programs. The compiler writes parts of some
+  // texts as immediate operands, so the binary holds fragments ("its line was
+  // the lon" of "longest") that lintian reads as misspelt words, and which
+  // fragments there are changes with every change of the code.
+  const e2e::CommandResult r = e2e::RunCommand(
+      {"lintian", "--display-info", "--pedantic", "--suppress-tags", "spelling-error-in-binary", deb_.string()}, 600s);
   ASSERT_FALSE(r.timedOut);
   std::istringstream lines(r.output);
   std::string findings;
