@@ -108,6 +108,26 @@ class StandInModeTest(unittest.TestCase):
                                  {"id": 1, "op": "set", "name": "Button1", "props": {"Caption": "x"}})
                 self.assertEqual(ui.pending_clicks(), [])  # a text click before the opt-in is not one
 
+    def test_events_between_replies_wait_for_the_loop_in_the_order_they_came(self):
+        def with_events(data):
+            events = (b'{"event":"change","name":"Edit1","prop":"Text","value":"a=\\"b\\""}\n'
+                      b'{"event":"click","name":"Button2"}\n')
+            reply = json_server(data)
+            return JSON_GREETING + reply if data.startswith(tobrel.OPT_IN) else events + reply
+        server = self.stand_in(answer=with_events, trickle=True)
+        ui = self.client(server, protocol="json")
+        seen = []
+        ui.on_event("change", "Edit1", seen.append)  # a watch request; the events come before its reply
+        ui.on_click("Button2", seen.append)
+        self.assertEqual(seen, [])  # nothing is called outside the loop
+        ui.process_events(0)
+        # A pair before each reply (the loop's own watch of Form1 brings one more).
+        pairs = len(server.received) - 1
+        self.assertGreaterEqual(pairs, 2)
+        self.assertEqual([(type(item).__name__, item.name) for item in seen],
+                         [("Event", "Edit1"), ("Click", "Button2")] * pairs)
+        self.assertEqual((seen[0].prop, seen[0].value), ("Text", 'a="b"'))
+
 
 class ValuesTest(ServerTestCase):
     def test_values_come_back_typed(self):
