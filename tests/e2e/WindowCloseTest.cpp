@@ -4,7 +4,6 @@
 
 #include <signal.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -50,22 +49,21 @@ TEST_F(WindowClose, WithClientSendsExitWithoutLineEndThenCloses) {
   ExpectCleanExit(Server());
 }
 
-// Reads until what came ends with `end` (or the time is up); returns it all.
-std::string ReadUntilEnd(Client& client, const std::string& end) {
-  std::string got;
-  const auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (!got.ends_with(end) && !client.PeerClosed() && std::chrono::steady_clock::now() < deadline)
-    got += client.ReadFor(50ms);
-  return got;
+// Opts the client in (its greeting taken) and watches the window for close.
+::testing::AssertionResult WatchesTheWindowsClose(Client& json) {
+  if (auto sent = json.Send("tobrel protocol json\n" R"({"id":1,"op":"watch","name":"Form1","events":["close"]})" "\n");
+      !sent)
+    return sent;
+  const std::string greeting = json.ReadLine(), reply = json.ReadLine();
+  if (greeting.starts_with(R"({"protocol":"json",)") && reply == R"({"id":1,"ok":{}})" "\n")
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "opted in and watched: " << Printable(greeting + reply);
 }
 
 TEST_F(WindowClose, WatchedByAJsonConnectionIsAnEventToItUntilItGoes) {
   Client json;
   ASSERT_TRUE(ConnectFirst(json));
-  ASSERT_TRUE(json.Send("tobrel protocol json\n" R"({"id":1,"op":"watch","name":"Form1","events":["close"]})" "\n"));
-  const std::string opening = ReadUntilEnd(json, R"({"id":1,"ok":{}})" "\n");
-  ASSERT_TRUE(opening.starts_with(R"({"protocol":"json",)") && opening.ends_with(R"(]})" "\n" R"({"id":1,"ok":{}})" "\n"))
-      << opening;
+  ASSERT_TRUE(WatchesTheWindowsClose(json));
   Client text;
   ASSERT_TRUE(text.Connect());
   ASSERT_TRUE(text.ExpectBytes(kGreeting));
@@ -97,8 +95,7 @@ TEST_F(WindowClose, WatchedByAJsonConnectionIsAnEventToItUntilItGoes) {
 TEST_F(WindowClose, WatchedByAJsonConnectionStillClosesOnASignal) {
   Client json;
   ASSERT_TRUE(ConnectFirst(json));
-  ASSERT_TRUE(json.Send("tobrel protocol json\n" R"({"id":1,"op":"watch","name":"Form1","events":["close"]})" "\n"));
-  ASSERT_TRUE(ReadUntilEnd(json, R"({"id":1,"ok":{}})" "\n").ends_with(R"({"id":1,"ok":{}})" "\n"));
+  ASSERT_TRUE(WatchesTheWindowsClose(json));
   ASSERT_EQ(::kill(Server().Pid(), SIGTERM), 0);
   EXPECT_TRUE(json.ExpectBytes(R"({"event":"exit","name":"Form1"})" "\n"));
   EXPECT_TRUE(json.ExpectClosed());
