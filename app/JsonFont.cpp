@@ -23,9 +23,12 @@ struct TMemberInfo {
 
 // In the order a read writes them.
 const TMemberInfo kMembers[] = {
-    {"name", TMember::Name, "a string"},           {"size", TMember::Size, "an integer"},
-    {"bold", TMember::Bold, "true or false"},      {"italic", TMember::Italic, "true or false"},
-    {"underline", TMember::Underline, "true or false"}, {"color", TMember::Color, "an integer"},
+    {"name", TMember::Name, "a string"},
+    {"size", TMember::Size, "an integer"},
+    {"bold", TMember::Bold, "true or false"},
+    {"italic", TMember::Italic, "true or false"},
+    {"underline", TMember::Underline, "true or false"},
+    {"color", TMember::Color, "an integer"},
 };
 
 const TMemberInfo* FindMember(const std::string& name) {
