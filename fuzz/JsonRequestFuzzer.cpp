@@ -13,8 +13,8 @@
 //                  an edit's, memo's or editable combo box's text;
 //   !answer, !cancel  Return or Escape in the dialog opened last and still open.
 // Dialog requests of the file kinds (open, save, directory) are left out:
-// each opens a chooser that reads the file system (some 60 ms), which would
-// slow the fuzzer down a hundredfold.
+// each opens a chooser that reads the file system, some 60 ms, over ten
+// times what a whole input takes otherwise.
 // A quit, of either protocol, closes the window: every connection gets its
 // exit event and the input ends there.
 //
