@@ -9,8 +9,6 @@
 #include "util/common.h"
 #include "util/hood1.h"
 
-static const char* const CRLF = "\r\n";
-
 void TInterpreter::Execute(std::string_view instruction) {
   TStringList tokens;
   SplitInstruction(instruction, tokens);
@@ -70,7 +68,7 @@ void TInterpreter::Create(const std::string& classToken, const std::string& prop
     Reply(wire::kUnregisteredComponent);
     return;
   }
-  Reply(widget->Name() + CRLF);
+  Reply(widget->Name() + wire::CRLF);
   std::string listing = "Component Properties: ";
   listing.reserve(8192);
   AppendListingCommaText(*widget, listing);
@@ -102,7 +100,7 @@ void TInterpreter::Get(const std::string& widgetToken, const std::string& proper
     Reply(wire::kWidgetNotFound);
     return;
   }
-  if (auto text = ReadPropertyList(*target, properties)) Reply(*text + CRLF);
+  if (auto text = ReadPropertyList(*target, properties)) Reply(*text + wire::CRLF);
 }
 
 void TInterpreter::Destroy(const std::string& widgetToken) {

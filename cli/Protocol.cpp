@@ -13,7 +13,7 @@ namespace {
 constexpr std::string_view kClick = wire::kClick;
 constexpr std::string_view kFarewell = wire::kExit;
 constexpr std::string_view kGreeting = wire::WithoutLineEnd(wire::kReady);
-constexpr std::string_view kLineEnd = wire::kLineEnd;
+constexpr std::string_view kLineEnd = wire::CRLF;
 
 constexpr std::string_view kNotFound = wire::WithoutLineEnd(wire::kWidgetNotFound);
 

@@ -7,7 +7,8 @@
 
 namespace wire {
 
-inline constexpr char kLineEnd[] = "\r\n";
+// The line end of every reply.
+inline constexpr char CRLF[] = "\r\n";
 
 inline constexpr char kReady[] = "Tobrel Ready\r\n";
 inline constexpr char kExiting[] = "Tobrel Exiting\r\n";
@@ -22,7 +23,7 @@ inline constexpr char kExit[] = "exit";
 
 // A reply without its CR LF, as a client compares it.
 constexpr std::string_view WithoutLineEnd(std::string_view reply) {
-  return reply.ends_with(kLineEnd) ? reply.substr(0, reply.size() - 2) : reply;
+  return reply.ends_with(CRLF) ? reply.substr(0, reply.size() - 2) : reply;
 }
 
 }  // namespace wire
