@@ -262,6 +262,8 @@ int GetPropList(const TClassInfo& cls, const TTypeKinds& kinds, std::vector<cons
     // By plain byte order of the names. Each descriptor goes before the first
     // entry whose name is not smaller, so of equal names the later one comes
     // first: a stable sort of the table taken backwards gives the same order.
+    // Another way to that order than AddProp's insertion, so that the two can
+    // check each other.
     std::reverse(list->begin(), list->end());
     std::stable_sort(list->begin(), list->end(),
                      [](const TPropInfo* a, const TPropInfo* b) { return a->Name < b->Name; });

@@ -107,7 +107,8 @@ struct TClassInfo {
   // does not cover Props (descriptors pushed directly), FindOwnProp scans Props.
   std::unordered_map<std::string, const TPropInfo*> PropIndex{};
   // The table in the listing's order (the sorted order of GetPropList), kept
-  // by AddProp: worked out once, as the class entry is built.
+  // by AddProp: worked out once, as the class entry is built. What every
+  // listing reads; GetPropList sorts again only to check it.
   std::vector<const TPropInfo*> SortedProps{};
   TClassDescription Description{};
   // Appends a descriptor to the table and to the name index, and places it in
@@ -134,6 +135,9 @@ using TTypeKinds = std::vector<TTypeKind>;  // empty = every kind
 // Descriptors of the class's table whose kind is in `kinds`; when `list` is
 // null only the count is returned. Sorted: by the bytes of the names, each
 // descriptor inserted before the first entry whose name is not smaller.
+// The sorted list is worked out anew on each call, on purpose: it is the
+// reference that the view kept by AddProp (SortedProps) is tested against,
+// and shares no code with it. A listing reads SortedProps instead.
 int GetPropList(const TClassInfo& cls, const TTypeKinds& kinds, std::vector<const TPropInfo*>* list, bool sorted);
 
 int64_t GetOrdProp(TComponent& instance, const TPropInfo& prop);
