@@ -8,6 +8,7 @@
 #include "protocol/PropertyAccess.h"
 #include "protocol/wire/NearestNames.h"
 #include "toolkit/controls/Forms.h"
+#include "toolkit/runtime/AsciiCase.h"
 #include "toolkit/runtime/ClassRegistry.h"
 #include "toolkit/runtime/Exceptions.h"
 #include "util/LogValue.h"
@@ -114,11 +115,19 @@ TJsonValue TJsonOps::Create(const TJsonValue& request) {
   const TJsonValue::TObject& props = PropsObject(request);
   LogMsg("create: " + classToken);
   const TClassInfo* cls = TInterpreter::WidgetClass(classToken);
+  // Worded as tobrel-cli and the Python client word a class they refuse.
   const auto unknownClass = [&] {
     std::vector<std::string> creatable;
     for (const TClassInfo* c : RegisteredClasses()) {
       if (TInterpreter::WidgetClass(c->ClassName)) creatable.push_back(c->ClassName);
     }
+    const std::string& windowClass = MainWindow().ClassType().ClassName;
+    if (SameTextAscii(classToken, windowClass))
+      return EJsonRequestError(json_code::kUnknownClass, "'" + windowClass +
+                                                             "' is the class of the window itself, which is there once, as Form1");
+    if (const TClassInfo* known = GetClass(classToken))
+      return EJsonRequestError(json_code::kUnknownClass, "'" + known->ClassName + "' is no control, so the server creates none" +
+                                                             wire::DidYouMean(classToken, creatable));
     return EJsonRequestError(json_code::kUnknownClass,
                              "There is no widget class '" + classToken + "'" + wire::DidYouMean(classToken, creatable));
   };
