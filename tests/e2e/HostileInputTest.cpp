@@ -5,7 +5,6 @@
 // server's memory grows by a bounded amount and it goes on serving.
 
 #include <algorithm>
-#include <cctype>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -18,6 +17,7 @@
 #include "harness/ProcessMemory.h"
 #include "harness/ServerFixture.h"
 #include "harness/XDisplay.h"
+#include "support/CaseName.h"
 
 namespace e2e {
 namespace {
@@ -172,12 +172,7 @@ TEST_P(HostileInput, CostsBoundedMemoryAndTheServerGoesOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Instructions, HostileInput, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<HostileCase>& info) {
-                           std::string name;
-                           for (const char* p = info.param.title; *p; ++p)
-                             if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-                           return name;
-                         });
+                         NameFromTitle<>{});
 
 }  // namespace
 }  // namespace e2e

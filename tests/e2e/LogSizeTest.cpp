@@ -6,7 +6,6 @@
 // copy's worth of slack) plus 8 KiB for every property item.
 
 #include <algorithm>
-#include <cctype>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 
 #include "harness/Printable.h"
 #include "harness/ServerFixture.h"
+#include "support/CaseName.h"
 
 namespace e2e {
 namespace {
@@ -152,12 +152,7 @@ TEST_P(LogSize, GrowsByAtMostThreeTimesWhatWasReceivedPlus8KiBAnItem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Instructions, LogSize, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<LogSizeCase>& info) {
-                           std::string name;
-                           for (const char* p = info.param.title; *p; ++p)
-                             if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-                           return name;
-                         });
+                         NameFromTitle<>{});
 
 }  // namespace
 }  // namespace e2e

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FakeComponent.h"
+#include "support/CaseName.h"
 #include "support/LogCapture.h"
 #include "toolkit/runtime/Exceptions.h"
 
@@ -582,11 +583,6 @@ INSTANTIATE_TEST_SUITE_P(
                       {"properties: " + kLong, "properties[0]: " + Cut(kLong), "no Published",
                        "Wrong property: " + Cut(kLong)},
                       nullptr}),
-    [](const ::testing::TestParamInfo<LongValueCase>& info) {
-      std::string name;
-      for (const char* p = info.param.title; *p; ++p)
-        if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-      return name;
-    });
+    NameFromTitle<>{});
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -15,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "support/CaseName.h"
 #include "support/LogCapture.h"
 #include "toolkit/runtime/FormatSettings.h"
 #include "util/LostLineReports.h"
@@ -134,12 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MessageCase{"UTF-8", "Clicked on Gr\xC3\xB6\xC3\x9F" "e\xE2\x9C\x93"},
                       MessageCase{"not UTF-8 and NUL", std::string("Received: \xFF\xFE\0x", 14)},
                       MessageCase{"arrow inside", "a -> b"}, MessageCase{"long", std::string(300000, 'L')}),
-    [](const ::testing::TestParamInfo<MessageCase>& info) {
-      std::string name = info.param.title;
-      for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return name;
-    });
+    NameFromTitle<OtherCharacters::kUnderscored>{});
 
 TEST_F(LogTest, EmptyMessageKeepsTheSeparatorBlank) {
   LogCapture log;
@@ -184,12 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PatternCase{"en_US", "%m/%d/%Y", "%r", R"(^\d\d/\d\d/\d{4}( \d\d:\d\d:\d\d)? -> x$)"},
                       PatternCase{"no leading zeros", "%-m/%-d/%Y", "%-H.%M.%S",
                                   R"(^\d\d?/\d\d?/\d{4}( \d\d?\.\d\d\.\d\d)? -> x$)"}),
-    [](const ::testing::TestParamInfo<PatternCase>& info) {
-      std::string name = info.param.title;
-      for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return name;
-    });
+    NameFromTitle<OtherCharacters::kUnderscored>{});
 
 TEST_F(LogTest, EnUsLocaleWhenInstalled) {
   const locale_t probe = newlocale(LC_TIME_MASK, "en_US.UTF-8", static_cast<locale_t>(0));

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "support/CaseName.h"
 #include "util/LogValue.h"
 
 namespace {
@@ -49,11 +50,6 @@ INSTANTIATE_TEST_SUITE_P(
                 k4095 + "... (4099 bytes)"},
         CutCase{"continuation bytes that begin no character", std::string(4100, '\x80'),
                 std::string(4096, '\x80') + "... (4100 bytes)"}),
-    [](const ::testing::TestParamInfo<CutCase>& info) {
-      std::string name;
-      for (const char* p = info.param.title; *p; ++p)
-        if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-      return name;
-    });
+    NameFromTitle<>{});
 
 }  // namespace

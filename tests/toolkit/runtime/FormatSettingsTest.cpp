@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <ctime>
 #include <optional>
 #include <ostream>
@@ -11,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/CaseName.h"
 #include "toolkit/runtime/FormatSettings.h"
 
 namespace {
@@ -85,12 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         PatternCase{"quoted literal text in the date", "Day %d of %m, %Y", "%T", kMorning,
                     "Day 02 of 03, 2026 09:05:00"},
         PatternCase{"empty date pattern gives the C one", "", "%T", kMorning, "03/02/26 09:05:00"}),
-    [](const ::testing::TestParamInfo<PatternCase>& info) {
-      std::string name = info.param.title;
-      for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return name;
-    });
+    NameFromTitle<OtherCharacters::kUnderscored>{});
 
 struct MidnightCase {
   int hour, minute, second;

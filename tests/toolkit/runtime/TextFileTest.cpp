@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +13,7 @@
 #include <ostream>
 #include <string>
 
+#include "support/CaseName.h"
 #include "toolkit/runtime/Exceptions.h"
 #include "toolkit/runtime/TextFile.h"
 
@@ -286,12 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
                           return d / "fifo";
                         },
                         "Invalid drive specified", 15}),
-    [](const ::testing::TestParamInfo<OpenFailureCase>& info) {
-      std::string name = info.param.title;
-      for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return name;
-    });
+    NameFromTitle<OtherCharacters::kUnderscored>{});
 
 TEST(TextFileDeviceTest, FullDeviceRaisesDiskFull) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "/dev/full is not available";
