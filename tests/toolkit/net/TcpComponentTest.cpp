@@ -143,6 +143,31 @@ class TcpComponentTest : public ::testing::Test {
     ASSERT_EQ(::send(fd, text.data(), text.size(), MSG_NOSIGNAL), static_cast<ssize_t>(text.size()));
   }
 
+  // Writes `text` through the client without running the event loop, so
+  // the server reads none of it meanwhile, then waits until the server's end
+  // of its first connection holds it all. Both steps share `ms` milliseconds.
+  struct Queued {
+    size_t sent = 0;  // bytes the client wrote
+    int queued = 0;   // bytes waiting at the server's end
+  };
+  Queued QueueUnread(int client, const std::string& text, int ms) {
+    Queued result;
+    QElapsedTimer timer;
+    timer.start();
+    while (result.sent < text.size() && timer.elapsed() < ms) {
+      ssize_t n = ::send(client, text.data() + result.sent, text.size() - result.sent, MSG_DONTWAIT | MSG_NOSIGNAL);
+      if (n > 0)
+        result.sent += static_cast<size_t>(n);
+      else
+        ::usleep(1000);
+    }
+    if (result.sent < text.size()) return result;
+    while (timer.elapsed() < ms && ::ioctl(accepted[0]->Handle(), SIOCINQ, &result.queued) == 0 &&
+           result.queued < static_cast<int>(text.size()))
+      ::usleep(1000);
+    return result;
+  }
+
   size_t Count(const std::string& event) const { return std::count(events.begin(), events.end(), event); }
 
   TLTCPComponent server{nullptr};
@@ -349,22 +374,9 @@ TEST_F(TcpComponentTest, OneReadTakesAtMost262144BytesTheRestComesInTheNextEvent
   int client = Connect();
   ::setsockopt(client, SOL_SOCKET, SO_SNDBUF, &big, sizeof big);
   const std::string text(262145, 'q');
-  size_t sent = 0;
-  QElapsedTimer timer;
-  timer.start();
-  while (sent < text.size() && timer.elapsed() < 5000) {
-    ssize_t n = ::send(client, text.data() + sent, text.size() - sent, MSG_DONTWAIT | MSG_NOSIGNAL);
-    if (n > 0)
-      sent += static_cast<size_t>(n);
-    else
-      ::usleep(1000);
-  }
-  ASSERT_EQ(sent, text.size());
-  int queued = 0;
-  while (timer.elapsed() < 5000 && ::ioctl(accepted[0]->Handle(), SIOCINQ, &queued) == 0 &&
-         queued < static_cast<int>(text.size()))
-    ::usleep(1000);
-  ASSERT_EQ(queued, static_cast<int>(text.size()));
+  const Queued outcome = QueueUnread(client, text, 5000);
+  ASSERT_EQ(outcome.sent, text.size());
+  ASSERT_EQ(outcome.queued, static_cast<int>(text.size()));
 
   ASSERT_TRUE(WaitUntil([&] { return received.size() == 2; }));
   EXPECT_EQ(received[0].second.size(), 262144u);
@@ -387,23 +399,9 @@ TEST_F(TcpComponentTest, AFreshConnectionQueuesAWholeReadBeforeTheFirstRead) {
   const int big = 1 << 20;
   ::setsockopt(client, SOL_SOCKET, SO_SNDBUF, &big, sizeof big);
   const std::string text(262144, 'w');
-  size_t sent = 0;
-  QElapsedTimer timer;
-  timer.start();
-  while (sent < text.size() && timer.elapsed() < 2000) {
-    ssize_t n = ::send(client, text.data() + sent, text.size() - sent, MSG_DONTWAIT | MSG_NOSIGNAL);
-    if (n > 0)
-      sent += static_cast<size_t>(n);
-    else
-      ::usleep(1000);
-  }
-  ASSERT_EQ(sent, text.size());
-  // No event is handled meanwhile, so nothing is read.
-  int queued = 0;
-  while (timer.elapsed() < 2000 && ::ioctl(accepted[0]->Handle(), SIOCINQ, &queued) == 0 &&
-         queued < static_cast<int>(text.size()))
-    ::usleep(1000);
-  EXPECT_EQ(queued, static_cast<int>(text.size())) << "held back by the receive window";
+  const Queued outcome = QueueUnread(client, text, 2000);
+  ASSERT_EQ(outcome.sent, text.size());
+  EXPECT_EQ(outcome.queued, static_cast<int>(text.size())) << "held back by the receive window";
 
   ASSERT_TRUE(WaitUntil([&] { return !received.empty(); }));
   EXPECT_EQ(received[0].second.size(), text.size()) << "the instruction came in pieces";
