@@ -1,13 +1,11 @@
 #include "cli/InteractiveMode.h"
 
 #include <langinfo.h>
-#include <poll.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <clocale>
 #include <cstring>
-#include <utility>
+#include <optional>
+#include <string>
 
 #include "cli/Catalogue.h"
 #include "cli/Completion.h"
@@ -16,6 +14,7 @@
 #include "cli/InstructionCheck.h"
 #include "cli/InteractiveOutput.h"
 #include "cli/LineEditor.h"
+#include "cli/PromptLoop.h"
 #include "cli/Protocol.h"
 #include "cli/Session.h"
 
@@ -30,21 +29,6 @@ constexpr const char* kPrompt = "tobrel> ";
 void UseTerminalCharacterSet() {
   std::setlocale(LC_CTYPE, "");
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
-}
-
-struct Readiness {
-  bool terminal = false;
-  bool server = false;
-};
-
-// Waits for the terminal or the server, at most timeoutMs (-1: no limit).
-Readiness WaitForInput(int terminalFd, int serverFd, int timeoutMs) {
-  pollfd fds[2] = {{terminalFd, POLLIN, 0}, {serverFd, POLLIN, 0}};
-  for (;;) {
-    const int ready = ::poll(fds, 2, timeoutMs);
-    if (ready >= 0) return {fds[0].revents != 0, fds[1].revents != 0};
-    if (errno != EINTR) throw CliError(ExitCode::kFailure, std::string("poll: ") + std::strerror(errno));
-  }
 }
 
 }  // namespace
@@ -74,20 +58,10 @@ int RunInteractive(const Options& options) {
   session = &conversation;
 
   const bool check = options.check.value_or(true);
-  bool hinted = false;
   bool quitSent = false;
-  while (!conversation.Closed()) {
-    const std::optional<std::string> line = editor.ReadLine();
-    if (!line) break;
-    if (TrimInstruction(*line).empty()) continue;
-    editor.AddHistory(*line);
-    const PreparedLine prepared = PrepareLine(*line, check, widgets);
-    if (prepared.refusal) {
-      output.Remark("not sent: " + *prepared.refusal);
-      if (!std::exchange(hinted, true)) output.Remark(std::string("(a line that begins with ") + kUncheckedMark +
-                                                      " is sent unchecked, without the " + kUncheckedMark + ")");
-      continue;
-    }
+  auto send = [&](const std::string& line) -> std::optional<std::string> {
+    const PreparedLine prepared = PrepareLine(line, check, widgets);
+    if (prepared.refusal) return prepared.refusal;
     quitSent = ExpectsReply(prepared.instruction) == Outcome::kQuit;
     try {
       conversation.Exchange(prepared.instruction);
@@ -97,7 +71,12 @@ int RunInteractive(const Options& options) {
       if (e.Code() != ExitCode::kTimeout && e.Code() != ExitCode::kInput) throw;
       output.Remark(e.what());
     }
-  }
+    return std::nullopt;
+  };
+  RunPromptLoop(editor, {.closed = [&conversation] { return conversation.Closed(); },
+                         .send = send,
+                         .remark = [&output](const std::string& text) { output.Remark(text); },
+                         .uncheckedIsSent = "unchecked"});
   if (conversation.Closed() && !quitSent) {
     throw CliError(ExitCode::kConnectionLost, conversation.SaidFarewell()
                                                   ? "the server closed the connection (it said exit)"

@@ -2,21 +2,16 @@
 // the server wrote it, events as "** " and the line, remarks as "-- ".
 #include "cli/JsonMode.h"
 
-#include <poll.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <utility>
+#include <optional>
+#include <string>
 
 #include "cli/Connection.h"
 #include "cli/Errors.h"
-#include "cli/InstructionCheck.h"
 #include "cli/JsonRequests.h"
 #include "cli/JsonSession.h"
 #include "cli/LineEditor.h"
-#include "cli/Protocol.h"
+#include "cli/PromptLoop.h"
 #include "cli/ScriptSource.h"
 
 namespace tobrel::cli {
@@ -106,15 +101,10 @@ int RunJsonInteractive(const Options& options) {
   // While the prompt waits, events appear above it as they come.
   auto waitForKey = [&session](int terminalFd) {
     for (;;) {
-      pollfd fds[2] = {{terminalFd, POLLIN, 0}, {session->Fd(), POLLIN, 0}};
-      const int ready = ::poll(fds, 2, -1);
-      if (ready < 0) {
-        if (errno == EINTR) continue;
-        throw CliError(ExitCode::kFailure, std::string("poll: ") + std::strerror(errno));
-      }
-      if (fds[1].revents != 0) session->OnReadable();
+      const Readiness ready = WaitForInput(terminalFd, session->Fd(), -1);
+      if (ready.server) session->OnReadable();
       if (session->Closed()) return false;
-      if (fds[0].revents != 0) return true;
+      if (ready.terminal) return true;
     }
   };
   auto noCompletion = [](std::string_view) { return Completion{}; };
@@ -128,22 +118,10 @@ int RunJsonInteractive(const Options& options) {
   sink.OnReply(conversation.Greeting());
 
   JsonRequestIds ids;
-  bool hinted = false;
   bool quitSent = false;
-  while (!conversation.Closed()) {
-    const std::optional<std::string> line = editor.ReadLine();
-    if (!line) break;
-    if (TrimInstruction(*line).empty()) continue;
-    editor.AddHistory(*line);
-    const JsonRequest request = ids.Prepare(*line);
-    if (request.refusal) {
-      sink.OnRemark("not sent: " + *request.refusal);
-      if (!std::exchange(hinted, true)) {
-        sink.OnRemark(std::string("(a line that begins with ") + kUncheckedMark + " is sent as it is, without the " +
-                      kUncheckedMark + ")");
-      }
-      continue;
-    }
+  auto send = [&](const std::string& line) -> std::optional<std::string> {
+    const JsonRequest request = ids.Prepare(line);
+    if (request.refusal) return request.refusal;
     quitSent = IsQuitRequest(request.line);
     try {
       conversation.Exchange(request.line);
@@ -151,7 +129,12 @@ int RunJsonInteractive(const Options& options) {
       if (e.Code() != ExitCode::kTimeout) throw;
       sink.OnRemark(e.what());
     }
-  }
+    return std::nullopt;
+  };
+  RunPromptLoop(editor, {.closed = [&conversation] { return conversation.Closed(); },
+                         .send = send,
+                         .remark = [&sink](const std::string& text) { sink.OnRemark(text); },
+                         .uncheckedIsSent = "as it is"});
   if (conversation.Closed() && !quitSent) {
     throw CliError(ExitCode::kConnectionLost, "the connection to the server was closed");
   }
