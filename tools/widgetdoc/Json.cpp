@@ -6,7 +6,6 @@
 // Deterministic: classes in the order of widgets.md, properties in the
 // listing's order, two-space indentation, one property a line.
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "Access.h"
 #include "Classes.h"
 #include "Documents.h"
+#include "protocol/wire/Json.h"
 #include "toolkit/controls/ClassInfos.h"
 #include "toolkit/runtime/ClassRegistry.h"
 #include "widgets/Catalogue.h"
@@ -23,24 +23,9 @@ namespace widgetdoc {
 namespace {
 
 std::string Quoted(std::string_view text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char escaped[8];
-          std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-          out += escaped;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
+  std::string out;
+  wire::AppendJsonString(out, text);
+  return out;
 }
 
 std::string OrNull(std::string_view text) { return text.empty() ? "null" : Quoted(text); }
