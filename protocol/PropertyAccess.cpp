@@ -64,7 +64,19 @@ void LogItem(int index, const std::string& item) {
 
 void LogWrongProperty(const TStringList& parts) { LogMsg(LoggedValue("Wrong property: ", GetCommaText(parts))); }
 
-void LogDottedName(const TStringList& parts) { LogMsg(LoggedValue("Property: ", GetCommaText(parts))); }
+// A name that is no published property, taken as property and suffix: its
+// parts at the dots go into `parts` and the log, and the descriptor of the
+// property before the dot is returned (raising EPropertyError when there is
+// none). A name that has not exactly one dot is logged as a wrong property;
+// nullptr then.
+const TPropInfo* DottedProperty(TComponent& target, const std::string& name, TStringList& parts) {
+  if (SplitString(name, '.', parts) != 2) {
+    LogWrongProperty(parts);
+    return nullptr;
+  }
+  LogMsg(LoggedValue("Property: ", GetCommaText(parts)));
+  return &FindPropInfo(target, parts[0]);
+}
 
 // A dotted name whose first part is published but holds no string list is
 // neither written with a decoded list nor read as one: it is logged and skipped.
@@ -112,22 +124,18 @@ TStepResult ApplyPropertyList(TComponent& target, std::string_view token) {
       continue;
     }
 
-    if (SplitString(name, '.', parts) != 2) {
-      LogWrongProperty(parts);
-      return TStepResult::Abandoned;
-    }
-    LogDottedName(parts);
-    const TPropInfo& prop = FindPropInfo(target, parts[0]);
+    const TPropInfo* prop = DottedProperty(target, name, parts);
+    if (!prop) return TStepResult::Abandoned;
     if (parts[1] != kCommaTextSuffix) continue;
     // Told by the property's type, so that the widget's list is read once:
     // by the setter that copies the entries into it.
-    if (!HoldsStringList(prop)) {
+    if (!HoldsStringList(*prop)) {
       LogNotAStringList(parts[0]);
       continue;
     }
     TStringList decoded;
     SetCommaText(decoded, value);
-    SetObjectProp(target, prop, &decoded);
+    SetObjectProp(target, *prop, &decoded);
   }
   return TStepResult::Completed;
 }
@@ -150,14 +158,10 @@ std::optional<std::string> ReadPropertyList(TComponent& target, std::string_view
       value = ReadPublished(target, *published);
     } else {
       LogMsg("no Published");
-      if (SplitString(name, '.', parts) != 2) {
-        LogWrongProperty(parts);
-        return std::nullopt;
-      }
-      LogDottedName(parts);
-      const TPropInfo& prop = FindPropInfo(target, parts[0]);
+      const TPropInfo* prop = DottedProperty(target, name, parts);
+      if (!prop) return std::nullopt;
       if (parts[1] == kCommaTextSuffix) {
-        if (TStrings* list = HeldStringList(target, prop))
+        if (TStrings* list = HeldStringList(target, *prop))
           value = GetCommaText(*list);
         else
           LogNotAStringList(parts[0]);
