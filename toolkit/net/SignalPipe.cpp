@@ -17,14 +17,20 @@ constexpr int kMaxCaught = 8;
 int caught[kMaxCaught];
 int caughtCount = 0;
 
-// Async-signal-safe: resets every caught signal to its default action and
-// writes one byte. A full pipe already holds a byte, so a failed write loses nothing.
-extern "C" void OnTerminationSignal(int) {
-  const int savedErrno = errno;
+// Gives every caught signal its default action back. Async-signal-safe
+// (sigemptyset and sigaction only), as the handler calls it.
+void RestoreDefaultActions() {
   struct sigaction byDefault {};
   byDefault.sa_handler = SIG_DFL;
   sigemptyset(&byDefault.sa_mask);
   for (int i = 0; i < caughtCount; ++i) sigaction(caught[i], &byDefault, nullptr);
+}
+
+// Async-signal-safe: resets every caught signal to its default action and
+// writes one byte. A full pipe already holds a byte, so a failed write loses nothing.
+extern "C" void OnTerminationSignal(int) {
+  const int savedErrno = errno;
+  RestoreDefaultActions();
   const char byte = 1;
   (void)!::write(pipeWrite, &byte, 1);
   errno = savedErrno;
@@ -55,10 +61,7 @@ TSignalPipe::TSignalPipe(std::initializer_list<int> caughtSignals, std::function
 }
 
 TSignalPipe::~TSignalPipe() {
-  struct sigaction byDefault {};
-  byDefault.sa_handler = SIG_DFL;
-  sigemptyset(&byDefault.sa_mask);
-  for (int i = 0; i < caughtCount; ++i) sigaction(caught[i], &byDefault, nullptr);
+  RestoreDefaultActions();
   caughtCount = 0;
   notifier_.reset();
   ::close(pipeRead);
