@@ -21,12 +21,8 @@ bool IsWhite(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 bool IsIdentifierStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool IsIdentifierChar(char c) { return IsIdentifierStart(c) || (c >= '0' && c <= '9'); }
 
-bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-bool EndsWith(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
 bool IsProperPrefixOf(std::string_view text, std::string_view word) {
-  return text.size() < word.size() && StartsWith(word, text);
+  return text.size() < word.size() && word.starts_with(text);
 }
 
 // Tokens exactly as the server cuts them.
@@ -53,7 +49,7 @@ std::size_t ReplyEnd(std::string_view text) {
 
 // "click " + name + " " and nothing more: a notification with an empty value.
 bool IsNameWithEmptyValue(std::string_view text) {
-  if (!StartsWith(text, kClick) || !EndsWith(text, " ")) return false;
+  if (!text.starts_with(kClick) || !text.ends_with(" ")) return false;
   std::string_view name = text.substr(kClick.size(), text.size() - kClick.size() - 1);
   if (name.empty() || !IsIdentifierStart(name.front())) return false;
   for (char c : name) {
@@ -78,7 +74,7 @@ std::size_t FixedReplyStart(std::string_view event, const std::vector<std::strin
   if (lineEnd == std::string_view::npos) return std::string_view::npos;
   const std::string_view before = event.substr(0, lineEnd);
   for (std::string_view reply : replies) {
-    if (before.size() > kClick.size() + reply.size() && EndsWith(before, reply)) {
+    if (before.size() > kClick.size() + reply.size() && before.ends_with(reply)) {
       return lineEnd - reply.size();
     }
   }
@@ -149,7 +145,7 @@ void StreamParser::Flush() {
 void StreamParser::EndOfStream() {
   // The farewell is the last thing the server sends before it closes, so at the
   // end it also shows where a notification glued to it stops.
-  if (eventOpen_ && event_.size() > kClick.size() + kFarewell.size() && EndsWith(event_, kFarewell)) {
+  if (eventOpen_ && event_.size() > kClick.size() + kFarewell.size() && event_.ends_with(kFarewell)) {
     event_.resize(event_.size() - kFarewell.size());
     CloseNotification();
     Emit(Message::Kind::kFarewell, std::string(kFarewell));
@@ -172,14 +168,14 @@ bool StreamParser::ReplyInProgress() const { return !buffer_.empty(); }
 
 void StreamParser::Parse() {
   while (!eventOpen_ && !buffer_.empty()) {
-    if (StartsWith(buffer_, kClick)) {
+    if (buffer_.starts_with(kClick)) {
       event_ = std::move(buffer_);
       buffer_.clear();
       eventOpen_ = true;
       SplitOpenNotification();
       continue;
     }
-    if (StartsWith(buffer_, kFarewell)) {
+    if (buffer_.starts_with(kFarewell)) {
       buffer_.erase(0, kFarewell.size());
       Emit(Message::Kind::kFarewell, std::string(kFarewell));
       continue;
@@ -195,9 +191,9 @@ void StreamParser::Parse() {
 }
 
 bool StreamParser::StartsNewMessage(std::string_view chunk) const {
-  if (StartsWith(chunk, kClick) || StartsWith(chunk, kFarewell)) return true;
+  if (chunk.starts_with(kClick) || chunk.starts_with(kFarewell)) return true;
   // Another client's connection brings a greeting at any time.
-  if (StartsWith(chunk, kGreeting) && chunk.substr(kGreeting.size(), kLineEnd.size()) == kLineEnd) return true;
+  if (chunk.starts_with(kGreeting) && chunk.substr(kGreeting.size(), kLineEnd.size()) == kLineEnd) return true;
   if (!awaitingReply_ || ReplyEnd(chunk) == std::string_view::npos) return false;
   // A read that holds a whole reply begins a new message, unless the
   // notification runs on into it up to one of the fixed replies.

@@ -24,7 +24,6 @@ constexpr std::string_view kUpEnd = " is up";
 constexpr std::string_view kDown = "Connection to client is down";
 constexpr std::string_view kJsonEnd = " speaks JSON lines";
 
-bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 bool IsIdentifier(std::string_view name) {
   if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
@@ -57,7 +56,7 @@ std::string FollowUpOf(std::string_view text) {
 }
 
 bool IsFollowUp(std::string_view message) {
-  return StartsWith(message, kCommand) || StartsWith(message, kWrongFormat);
+  return message.starts_with(kCommand) || message.starts_with(kWrongFormat);
 }
 
 // Whether the line can be what the server writes after a text whose first
@@ -65,10 +64,10 @@ bool IsFollowUp(std::string_view message) {
 // cut into words. The first word, unquoted, begins both.
 bool MayFollow(std::string_view message, std::string_view debracedFirst) {
   if (!IsFollowUp(message)) return false;
-  if (StartsWith(message, kCommand)) return StartsWith(debracedFirst, message.substr(kCommand.size()));
+  if (message.starts_with(kCommand)) return debracedFirst.starts_with(message.substr(kCommand.size()));
   const std::string_view words = message.substr(kWrongFormat.size());
   if (!words.empty() && words.front() == '"') return true;
-  return StartsWith(debracedFirst, words.substr(0, words.find(',')));
+  return debracedFirst.starts_with(words.substr(0, words.find(',')));
 }
 
 bool IsJsonObject(std::string_view text) {
@@ -78,7 +77,7 @@ bool IsJsonObject(std::string_view text) {
 }
 
 bool EnclosedBy(std::string_view text, std::string_view begin, std::string_view end) {
-  return text.size() > begin.size() + end.size() && StartsWith(text, begin) &&
+  return text.size() > begin.size() + end.size() && text.starts_with(begin) &&
          text.substr(text.size() - end.size()) == end;
 }
 
@@ -190,7 +189,7 @@ class ServerLogReader::Impl {
     const Line* line = At(i);
     return line && line->isEntry;
   }
-  bool IsReceived(std::size_t i) { return IsEntry(i) && StartsWith(Message(i), kReceived); }
+  bool IsReceived(std::size_t i) { return IsEntry(i) && Message(i).starts_with(kReceived); }
 
   // Handles the line the reader stands at and moves on; true when it gave an item.
   bool Step(LoggedItem& item) {
@@ -200,7 +199,7 @@ class ServerLogReader::Impl {
       return false;
     }
     const std::string_view message = Message(i);
-    if (StartsWith(message, kReceived)) {
+    if (message.starts_with(kReceived)) {
       const std::string_view text = message.substr(kReceived.size());
       if (text == kJsonOptIn && IsEntry(i + 1) && EnclosedBy(Message(i + 1), kUpBegin, kJsonEnd)) {
         if (jsonMayBeConnected_ && jsonOverlapLine == 0) jsonOverlapLine = i + 1;
@@ -228,12 +227,12 @@ class ServerLogReader::Impl {
       if (open_ == 0) jsonMayBeConnected_ = false;
       return false;
     }
-    if (StartsWith(message, kClicked) && IsIdentifier(message.substr(kClicked.size()))) {
+    if (message.starts_with(kClicked) && IsIdentifier(message.substr(kClicked.size()))) {
       item.kind = LoggedItem::Kind::kClick;
       item.click = {i + 1, instructions_, std::string(message.substr(kClicked.size()))};
       return true;
     }
-    if (StartsWith(message, kUpBegin) && message.size() > kUpBegin.size() + kUpEnd.size() &&
+    if (message.starts_with(kUpBegin) && message.size() > kUpBegin.size() + kUpEnd.size() &&
         message.substr(message.size() - kUpEnd.size()) == kUpEnd) {
       ++connections;
       ++open_;
@@ -312,7 +311,7 @@ class ServerLogReader::Impl {
   bool QuitConfirmed(std::size_t next) {
     if (!IsEntry(next)) return false;
     const std::string_view message = Message(next);
-    return message == "Server deactivated" || StartsWith(message, "Server: ");
+    return message == "Server deactivated" || message.starts_with("Server: ");
   }
 
   // The entry at line i holds exactly this message, over as many lines as it
