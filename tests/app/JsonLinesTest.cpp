@@ -261,6 +261,37 @@ TEST_F(JsonLinesTest, ChangesByTheUserAndByTextClientsAreEventsWithTheirValue) {
   EXPECT_EQ(ReadLines(a, 1), Ok(5, R"({"widgets":[{"name":"E","class":"TEdit"}]})")) << "nothing more came";
 }
 
+// A text client's write of a combo box's items or text is one change event
+// with the text it ends with, or none when the text stays: Qt's combo box
+// passes through other texts on the way (none while its list is refilled,
+// the first item added).
+TEST_F(JsonLinesTest, ATextClientsWriteOfAComboBoxIsOneChangeOrNone) {
+  Start({});
+  const int a = OptedIn();
+  SendAll(a, R"({"id":1,"op":"create","class":"TComboBox","props":{"Name":"C","Text":"free"}})" "\n"
+             R"({"id":2,"op":"watch","name":"C","events":["change"]})" "\n");
+  ASSERT_EQ(ReadLines(a, 2), Ok(1, R"({"name":"C"})") + Ok(2));
+  const auto next = [&](int id) {
+    SendAll(a, R"({"id":)" + std::to_string(id) + R"(,"op":"get","name":"C","props":["Text"]})" "\n");
+    return ReadLines(a, 1);
+  };
+  EXPECT_EQ(Run("set C Items.CommaText=\"p,q\""), "OK\r\n");
+  EXPECT_EQ(next(3), Ok(3, R"({"Text":"free"})")) << "the text stayed: no event came before the reply";
+  EXPECT_EQ(Run("set C Text=zz"), "OK\r\n");
+  EXPECT_EQ(ReadLines(a, 1), R"({"event":"change","name":"C","prop":"Text","value":"zz"})" "\n");
+  EXPECT_EQ(next(4), Ok(4, R"({"Text":"zz"})"));
+  EXPECT_EQ(Run("set C ItemIndex=1"), "OK\r\n");
+  EXPECT_EQ(ReadLines(a, 1), R"({"event":"change","name":"C","prop":"Text","value":"q"})" "\n");
+  EXPECT_EQ(Run("set C Text=zz"), "OK\r\n");
+  EXPECT_EQ(ReadLines(a, 1), R"({"event":"change","name":"C","prop":"Text","value":"zz"})" "\n");
+  EXPECT_EQ(Run("set C Sorted=1,Text=p"), "OK\r\n");
+  EXPECT_EQ(ReadLines(a, 1), R"({"event":"change","name":"C","prop":"Text","value":"p"})" "\n");
+  EXPECT_EQ(Run("set C Text="), "OK\r\n");
+  EXPECT_EQ(ReadLines(a, 1), R"({"event":"change","name":"C","prop":"Text","value":""})" "\n");
+  EXPECT_EQ(next(5), Ok(5, R"({"Text":""})")) << "nothing more came";
+  endpoint_.Take();
+}
+
 // The opt-in is the line alone: LF, CR LF or nothing after the three words.
 TEST(JsonOptInTest, TheFirstReadBeginsWithTheLine) {
   const struct {

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <algorithm>
 #include <utility>
@@ -365,12 +366,24 @@ void TComboBox::SetText(const std::string& text) {
   // Also called when a new combo box takes its name, outside a property write.
   TCodeChange change(*this);
   const int index = combo_->findText(shown, Qt::MatchExactly | Qt::MatchCaseSensitive);
-  if (index >= 0) {
-    combo_->setCurrentIndex(index);
-  } else {
-    combo_->setCurrentIndex(-1);
-    combo_->setEditText(shown);
+  ChangeTextOnce([&] {
+    if (index >= 0) {
+      combo_->setCurrentIndex(index);
+    } else {
+      combo_->setCurrentIndex(-1);
+      combo_->setEditText(shown);
+    }
+  });
+}
+
+void TComboBox::ChangeTextOnce(const std::function<void()>& steps) {
+  const QString before = combo_->currentText();
+  {
+    const QSignalBlocker quiet(combo_);
+    steps();
   }
+  const QString after = combo_->currentText();
+  if (after != before) emit combo_->currentTextChanged(after);
 }
 
 int TComboBox::EntryCount() const { return combo_->count(); }
@@ -384,11 +397,13 @@ void TComboBox::SetEntries(const std::vector<std::string>& entries) {
   // The edit field keeps its text; no item is selected afterwards (Qt would
   // select the first item added to an empty list).
   const QString text = combo_->currentText();
-  combo_->clear();
-  combo_->addItems(qt.Texts);
-  for (const auto& [row, bytes] : qt.Raw) combo_->setItemData(row, bytes, kRawBytesRole);
-  combo_->setCurrentIndex(-1);
-  combo_->setEditText(text);
+  ChangeTextOnce([&] {
+    combo_->clear();
+    combo_->addItems(qt.Texts);
+    for (const auto& [row, bytes] : qt.Raw) combo_->setItemData(row, bytes, kRawBytesRole);
+    combo_->setCurrentIndex(-1);
+    combo_->setEditText(text);
+  });
 }
 
 int TComboBox::ItemIndex() const {
@@ -398,10 +413,12 @@ int TComboBox::ItemIndex() const {
 
 void TComboBox::SetItemIndex(int index) {
   if (index < -1 || index >= combo_->count()) throw ListIndexError(index);
-  if (index < 0 && combo_->currentIndex() < 0)
-    combo_->setEditText(QString());
-  else
-    combo_->setCurrentIndex(index);
+  ChangeTextOnce([&] {
+    if (index < 0 && combo_->currentIndex() < 0)
+      combo_->setEditText(QString());
+    else
+      combo_->setCurrentIndex(index);
+  });
 }
 
 bool TComboBox::AutoSelect() const { return static_cast<const TLineEditWidget*>(combo_->lineEdit())->AutoSelect; }

@@ -28,6 +28,7 @@
 // gives the catalogue its name, parent, owner constructor and published
 // properties.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -364,6 +365,11 @@ class TComboBox : public TControl, private TControlStrings::TOwner {
   int EntryCount() const override;
   std::string EntryAt(int index) const override;
   void SetEntries(const std::vector<std::string>& entries) override;
+  // Runs a write of the items or the text as one change of the text: Qt's
+  // box passes through other texts on the way (none while the list is
+  // refilled, the first item added), each a currentTextChanged of its own.
+  // Signals once with the text it ends with, or not at all when that stays.
+  void ChangeTextOnce(const std::function<void()>& steps);
   QComboBox* combo_;
   TControlStrings items_;
 };
