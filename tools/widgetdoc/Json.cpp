@@ -34,9 +34,10 @@ std::string Field(std::string_view name, const std::string& value) { return Quot
 
 // The value a JSON-lines request gives the property: a number, true/false, a
 // string, an array of strings (the string lists), a value name of the
-// enumeration's type, a one-character string, a font object (size, bold,
-// italic, underline, name, color) or a widget's name; null where JSON
-// requests do not reach it.
+// enumeration's type, a one-character string or a font object (size, bold,
+// italic, underline, name, color); null where JSON requests do not reach it
+// (a control such as FocusControl among them: only the Parent that every
+// created widget has, which is not listed, takes a widget's name).
 std::string JsonType(const TPropInfo& prop) {
   switch (prop.Kind) {
     case TTypeKind::tkInteger: return "integer";
@@ -48,9 +49,7 @@ std::string JsonType(const TPropInfo& prop) {
     case TTypeKind::tkChar: return "char";
     case TTypeKind::tkClass:
       if (HoldsStringList(prop)) return "strings";
-      if (prop.ValueClass == "TFont") return "font";
-      if (prop.ValueClass == "TWinControl") return "widget";
-      return "";
+      return prop.ValueClass == "TFont" ? "font" : "";
     default: return "";
   }
 }
