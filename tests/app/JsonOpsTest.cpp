@@ -7,11 +7,16 @@
 #include <QFont>
 #include <QLineEdit>
 #include <QPalette>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "app/JsonOps.h"
+#include "protocol/PropertyAccess.h"
 #include "protocol/wire/Json.h"
 #include "support/InterpreterSession.h"
 
@@ -281,6 +286,70 @@ TEST_F(JsonOpsTest, AFailedSetNamesThePropertyAndWhatItAppliedBefore) {
             R"("prop":"Name","applied":["Left","Caption"]})");
   EXPECT_EQ(Do(R"({"op":"get","name":"Button1","props":["Left","Caption","Top"]})"),
             R"(ok {"Left":5,"Caption":"c","Top":0})");
+}
+
+// A get reply is bounded as a text reply is, counted as it is written: a
+// text the user pasted, of control characters that are written as \u0001
+// each, passes the bound though the text itself is smaller.
+TEST_F(JsonOpsTest, AGetReplyPastTheBoundIsReplyTooLarge) {
+  ASSERT_EQ(Do(R"({"op":"create","class":"TEdit"})"), R"(ok {"name":"Edit1"})");
+  QWidget* widget = Widget("Edit1")->Widget();
+  auto* edit = qobject_cast<QLineEdit*>(widget) ? qobject_cast<QLineEdit*>(widget) : widget->findChild<QLineEdit*>();
+  ASSERT_NE(edit, nullptr);
+  edit->setText(QString(static_cast<qsizetype>(kMaxReplySize / 6 + 1), QChar(1)));
+  EXPECT_EQ(Do(R"({"op":"get","name":"Edit1","props":["Left","Text"]})"),
+            R"x(error {"code":"ReplyTooLarge","message":"Reply too large (more than 16777216 bytes)"})x");
+  edit->setText("x");
+  EXPECT_EQ(Do(R"({"op":"get","name":"Edit1","props":["Text"]})"), R"(ok {"Text":"x"})");
+}
+
+// docs/widgets.json's json member is the kind a get of the property replies
+// with on a new widget of each class and on the window; null where the get
+// is refused as a kind not reached.
+TEST_F(JsonOpsTest, WidgetsJsonGivesTheKindEachGetRepliesWith) {
+  const char* src = std::getenv("TOBREL_TEST_SRC");
+  if (!src) GTEST_SKIP() << "TOBREL_TEST_SRC names no source tree";
+  std::ifstream file(std::string(src) + "/docs/widgets.json");
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  TJsonValue catalogue;
+  wire::TJsonParseError parseError;
+  ASSERT_TRUE(wire::ParseJson(text, catalogue, parseError)) << parseError.Message;
+  const std::map<std::string, bool (TJsonValue::*)() const> kinds = {
+      {"integer", &TJsonValue::IsInteger}, {"boolean", &TJsonValue::IsBoolean}, {"string", &TJsonValue::IsString},
+      {"strings", &TJsonValue::IsArray},   {"enum", &TJsonValue::IsString},     {"char", &TJsonValue::IsString},
+      {"font", &TJsonValue::IsObject}};
+  int classes = 0;
+  for (const TJsonValue& cls : catalogue.Find("classes")->AsArray()) {
+    const std::string& className = cls.Find("name")->AsString();
+    std::string name = "Form1";
+    if (!cls.Find("addressedAs")->IsString()) {
+      if (cls.Find("widget")->IsNull()) continue;
+      TJsonValue request;
+      request.Add("op", "create").Add("class", className);
+      name = ops_->Run(request).Find("name")->AsString();
+    }
+    ++classes;
+    for (const TJsonValue& prop : cls.Find("properties")->AsArray()) {
+      const std::string& propName = prop.Find("name")->AsString();
+      SCOPED_TRACE(className + "." + propName);
+      const std::string reply = Do(R"({"op":"get","name":")" + name + R"(","props":[")" + propName + R"("]})");
+      const TJsonValue& kind = *prop.Find("json");
+      if (kind.IsNull()) {
+        EXPECT_EQ(reply.rfind(R"(error {"code":"WrongType")", 0), 0u) << reply;
+        continue;
+      }
+      TJsonValue value;
+      ASSERT_TRUE(reply.starts_with("ok ") && wire::ParseJson(reply.substr(3), value, parseError)) << reply;
+      const TJsonValue& read = *value.Find(propName);
+      if (kind.AsString() == "widget") {
+        EXPECT_TRUE(read.IsNull() || read.IsString()) << reply;
+      } else {
+        ASSERT_TRUE(kinds.contains(kind.AsString())) << kind.AsString();
+        EXPECT_TRUE((read.*kinds.at(kind.AsString()))()) << reply;
+      }
+    }
+  }
+  EXPECT_GE(classes, 13) << "the widget classes and the window";
 }
 
 TEST_F(JsonOpsTest, TheWidgetLimitHoldsForBothProtocols) {

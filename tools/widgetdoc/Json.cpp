@@ -34,10 +34,12 @@ std::string Field(std::string_view name, const std::string& value) { return Quot
 
 // The value a JSON-lines request gives the property: a number, true/false, a
 // string, an array of strings (the string lists), a value name of the
-// enumeration's type, a one-character string or a font object (size, bold,
-// italic, underline, name, color); null where JSON requests do not reach it
-// (a control such as FocusControl among them: only the Parent that every
-// created widget has, which is not listed, takes a widget's name).
+// enumeration's type, a one-character string, a font object (size, bold,
+// italic, underline, name, color) or a widget's name (the window's
+// ActiveControl, which a get reads as the focused widget's name and the focus
+// operation writes); null where JSON requests do not reach it (the other
+// controls, such as FocusControl: besides ActiveControl only the Parent that
+// every created widget has, which is not listed, takes a widget's name).
 std::string JsonType(const TPropInfo& prop) {
   switch (prop.Kind) {
     case TTypeKind::tkInteger: return "integer";
@@ -49,7 +51,8 @@ std::string JsonType(const TPropInfo& prop) {
     case TTypeKind::tkChar: return "char";
     case TTypeKind::tkClass:
       if (HoldsStringList(prop)) return "strings";
-      return prop.ValueClass == "TFont" ? "font" : "";
+      if (prop.ValueClass == "TFont") return "font";
+      return prop.ValueClass == "TWinControl" && prop.Name == "ActiveControl" ? "widget" : "";
     default: return "";
   }
 }
