@@ -93,14 +93,7 @@ class HostileInput : public ServerTest, public ::testing::WithParamInterface<Hos
  protected:
   // The log may be tens of megabytes: a failure shows its size and its end only.
   void TearDown() override {
-    if (!server_ || !HasFailure()) return;
-    server_->KeepFiles();
-    const std::vector<std::string> messages = server_->Messages();
-    std::cerr << "[e2e] server files: " << server_->FilesDir() << "\n[e2e] log of " << server_->LogText().size()
-              << " bytes ends:\n";
-    for (auto it = messages.end() - std::min<std::size_t>(messages.size(), 8); it != messages.end(); ++it)
-      std::cerr << "  " << Printable(Shortened(*it)) << "\n";
-    std::cerr << "[e2e] stderr: " << Printable(server_->StderrText()) << "\n";
+    if (server_) DescribeLongLogOnFailure(*server_, Shortened);
   }
 
   // Waits until the server's standard error holds the line of an error box.

@@ -83,14 +83,9 @@ std::vector<LogSizeCase> Cases() {
 
 class LogSize : public ServerTest, public ::testing::WithParamInterface<LogSizeCase> {
  protected:
+  // The log may be tens of megabytes: a failure shows its size and its end only.
   void TearDown() override {
-    if (!server_ || !HasFailure()) return;
-    server_->KeepFiles();
-    const std::vector<std::string> messages = server_->Messages();
-    std::cerr << "[e2e] server files: " << server_->FilesDir() << "\n[e2e] log of " << server_->LogText().size()
-              << " bytes ends:\n";
-    for (auto it = messages.end() - std::min<std::size_t>(messages.size(), 8); it != messages.end(); ++it)
-      std::cerr << "  " << Printable(Shortened(*it)) << "\n";
+    if (server_) DescribeLongLogOnFailure(*server_, Shortened);
   }
 
   // Sends the instruction and reads until its one-line answer has come.

@@ -33,5 +33,9 @@ extern const std::string kGreeting;  // "Tobrel Ready\r\n"
 // When the running test has failed: keeps the server's files, takes a
 // screenshot while it runs, and prints its log, standard output and error.
 void DescribeOnFailure(ServerProcess& server);
+// The same for a log that may be tens of megabytes: keeps the server's
+// files and prints the log's size, its last messages (each cut by
+// `shortened`) and the standard error.
+void DescribeLongLogOnFailure(ServerProcess& server, std::string (*shortened)(const std::string& message));
 
 }  // namespace e2e
