@@ -351,7 +351,7 @@ class TReader {
       Pos_ = start;
       return Fail("expected a number");
     }
-    value = TJsonValue(number);
+    value = TJsonValue::ReadDouble(number, std::string_view(first, static_cast<size_t>(last - first)));
     return true;
   }
 
@@ -374,6 +374,12 @@ void AppendDouble(std::string& out, double number) {
 }
 
 }  // namespace
+
+TJsonValue TJsonValue::ReadDouble(double value, std::string_view written) {
+  TJsonValue number(value);
+  number.String_ = written;
+  return number;
+}
 
 const TJsonValue* TJsonValue::Find(std::string_view key) const {
   if (Kind_ != TKind::Object) return nullptr;
@@ -479,7 +485,13 @@ void AppendJson(std::string& out, const TJsonValue& value) {
       out.append(buffer, ec == std::errc() ? end : buffer);
       return;
     }
-    case TJsonValue::TKind::Double: AppendDouble(out, value.AsDouble()); return;
+    case TJsonValue::TKind::Double:
+      if (!value.DoubleAsRead().empty()) {
+        out += value.DoubleAsRead();
+      } else {
+        AppendDouble(out, value.AsDouble());
+      }
+      return;
     case TJsonValue::TKind::String: AppendJsonString(out, value.AsString()); return;
     case TJsonValue::TKind::Array: {
       out += '[';

@@ -4,7 +4,8 @@
 // most kJsonMaxDepth deep, a key twice in one object is an error (so that no
 // request means two things), a lone surrogate escape is an error. A number
 // without fraction or exponent that fits 64 signed bits is an integer; every
-// other number is a double (one beyond a double's range is an error).
+// other number is a double (one beyond a double's range is an error), written
+// back as it was read.
 // Writing is compact, keys in insertion order, control characters escaped,
 // '/' and non-ASCII as they are; a text that is not valid UTF-8 is written
 // with U+FFFD in place of each bad sequence.
@@ -33,6 +34,12 @@ class TJsonValue {
   template <typename T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>, int> = 0>
   TJsonValue(T value) : Kind_(TKind::Integer), Integer_(static_cast<int64_t>(value)) {}
   TJsonValue(double value) : Kind_(TKind::Double), Double_(value) {}
+  // A double read from text, written back as it was written there, so that
+  // a number passed on (a request's id) comes back digit for digit, also
+  // one that a double holds only approximately (12345678901234567890).
+  static TJsonValue ReadDouble(double value, std::string_view written);
+  // That text of a double read from text; empty for a value made in code.
+  std::string_view DoubleAsRead() const { return Kind_ == TKind::Double ? std::string_view(String_) : std::string_view(); }
   TJsonValue(std::string value) : Kind_(TKind::String), String_(std::move(value)) {}
   TJsonValue(std::string_view value) : Kind_(TKind::String), String_(value) {}
   TJsonValue(const char* value) : Kind_(TKind::String), String_(value) {}
@@ -77,7 +84,7 @@ class TJsonValue {
   bool Boolean_ = false;
   int64_t Integer_ = 0;
   double Double_ = 0;
-  std::string String_;
+  std::string String_;  // a string's bytes; a double's text where it was read from one
   TArray Array_;
   TObject Object_;
 };

@@ -292,6 +292,21 @@ TEST_F(JsonLinesTest, ATextClientsWriteOfAComboBoxIsOneChangeOrNone) {
   endpoint_.Take();
 }
 
+// Any JSON value is an id and comes back as it was sent, numbers digit for
+// digit (one that a double holds only approximately too).
+TEST_F(JsonLinesTest, TheIdComesBackAsItWasSent) {
+  Start({});
+  const int a = OptedIn();
+  const std::string ids[] = {R"(12345678901234567890)", R"(1.50)", R"(1E2)", R"([-0.0,{"k":null}])", R"("x")"};
+  std::string requests, replies;
+  for (const std::string& id : ids) {
+    requests += R"({"id":)" + id + R"(,"op":"list"})" "\n";
+    replies += R"({"id":)" + id + R"(,"ok":{"widgets":[]}})" "\n";
+  }
+  SendAll(a, requests);
+  EXPECT_EQ(ReadLines(a, std::size(ids)), replies);
+}
+
 // The opt-in is the line alone: LF, CR LF or nothing after the three words.
 TEST(JsonOptInTest, TheFirstReadBeginsWithTheLine) {
   const struct {

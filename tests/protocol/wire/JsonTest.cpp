@@ -45,12 +45,15 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"minus zero is the integer zero", "-0", Kind::Integer, "0"},
         ReadCase{"int64 bounds", "[-9223372036854775808,9223372036854775807]", Kind::Array,
                  "[-9223372036854775808,9223372036854775807]"},
-        ReadCase{"beyond int64 is a double", "9223372036854775808", Kind::Double, "9223372036854775808.0"},
+        ReadCase{"beyond int64 is a double, written as read", "9223372036854775808", Kind::Double,
+                 "9223372036854775808"},
+        ReadCase{"a double holds it approximately, but it is written as read", "[12345678901234567890,0.1000000000000000055511151231257827]",
+                 Kind::Array, "[12345678901234567890,0.1000000000000000055511151231257827]"},
         ReadCase{"a fraction is a double, even a whole one", "2.0", Kind::Double, "2.0"},
-        ReadCase{"an exponent is a double", "1E2", Kind::Double, "100.0"},
-        ReadCase{"negative double", "-0.5e-1", Kind::Double, "-0.05"},
+        ReadCase{"an exponent is a double", "1E2", Kind::Double, "1E2"},
+        ReadCase{"negative double", "-0.5e-1", Kind::Double, "-0.5e-1"},
         ReadCase{"minus zero double keeps its sign", "-0.0", Kind::Double, "-0.0"},
-        ReadCase{"underflow is zero", "1e-400", Kind::Double, "0.0"},
+        ReadCase{"underflow is zero", "1e-400", Kind::Double, "1e-400"},
         ReadCase{"escapes", R"("\"\\\/\b\f\n\r\t\u0041\u00e9")", Kind::String,
                  "\"\\\"\\\\/\\b\\f\\n\\r\\tA\xC3\xA9\""},
         ReadCase{"surrogate pair", R"("\ud83d\ude00")", Kind::String, "\"\xF0\x9F\x98\x80\""},
@@ -187,6 +190,8 @@ TEST(JsonBuildTest, ValuesBuiltInCodeWriteInInsertionOrder) {
   list.Push("a").Push(1).Push(int64_t{-2}).Push(true).Push(0.25);
   reply.Add("list", std::move(list));
   EXPECT_EQ(wire::WriteJson(reply), R"({"id":null,"ok":{},"list":["a",1,-2,true,0.25]})");
+  EXPECT_EQ(wire::WriteJson(TJsonValue(2.0)), "2.0") << "a double made in code stays a double when read back";
+  EXPECT_EQ(wire::WriteJson(TJsonValue(1e300)), "1e+300");
   ASSERT_NE(reply.Find("list"), nullptr);
   EXPECT_EQ(reply.Find("list")->AsArray().size(), 5u);
   EXPECT_EQ(reply.Find("missing"), nullptr);
