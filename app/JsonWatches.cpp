@@ -25,6 +25,12 @@ std::vector<std::string> TJsonWatchList::CheckedKinds(const TJsonValue& request,
   for (const TJsonValue& item : events->AsArray()) {
     if (!item.IsString()) throw wrongType(item);
     const std::string& kind = item.AsString();
+    // The events that come unasked.
+    if (kind == "exit")
+      throw EJsonRequestError(json_code::kUnknownValue, "The event 'exit' is not watched: it comes to every JSON connection");
+    if (kind == "dialog")
+      throw EJsonRequestError(json_code::kUnknownValue,
+                              "The event 'dialog' is not watched: it comes to the connection that opened the dialog");
     if (std::find(Kinds().begin(), Kinds().end(), kind) == Kinds().end())
       throw EJsonRequestError(json_code::kUnknownValue, "There is no event '" + kind + "'" + wire::DidYouMean(kind, Kinds()));
     if (kind == "close" && !window)
