@@ -7,7 +7,6 @@
 #include <QFont>
 #include <QLineEdit>
 #include <QPalette>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -307,9 +306,8 @@ TEST_F(JsonOpsTest, AGetReplyPastTheBoundIsReplyTooLarge) {
 // with on a new widget of each class and on the window; null where the get
 // is refused as a kind not reached.
 TEST_F(JsonOpsTest, WidgetsJsonGivesTheKindEachGetRepliesWith) {
-  const char* src = std::getenv("TOBREL_TEST_SRC");
-  if (!src) GTEST_SKIP() << "TOBREL_TEST_SRC names no source tree";
-  std::ifstream file(std::string(src) + "/docs/widgets.json");
+  std::ifstream file(TOBREL_SOURCE_DIR "/docs/widgets.json");
+  ASSERT_TRUE(file) << TOBREL_SOURCE_DIR "/docs/widgets.json";
   const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   TJsonValue catalogue;
   wire::TJsonParseError parseError;
