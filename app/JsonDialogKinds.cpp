@@ -16,6 +16,7 @@
 #include "app/JsonErrors.h"
 #include "app/JsonFields.h"
 #include "protocol/wire/NearestNames.h"
+#include "toolkit/controls/SharedIcons.h"
 
 using wire::TJsonValue;
 
@@ -108,6 +109,7 @@ TMadeDialog FileDialog(const std::string& kind, const TJsonValue& request, QWidg
   const bool multiple = open && OptionalBooleanField(request, "multiple").value_or(false);
   auto* files = new QFileDialog(parent);
   files->setOption(QFileDialog::DontUseNativeDialog);
+  files->setProxyModel(new TFileHeaderSpacerModel(files));  // one header spacer for all file dialogs
   files->setWindowTitle(title);
   if (open) {
     files->setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);

@@ -20,6 +20,7 @@
 #include "app/QtMessages.h"
 #include "app/QtPlatform.h"
 #include "toolkit/controls/Application.h"
+#include "toolkit/controls/SharedIcons.h"
 #include "toolkit/net/OpenFilesLimit.h"
 #include "toolkit/net/SignalPipe.h"
 #include "toolkit/runtime/FormatSettings.h"
@@ -124,6 +125,7 @@ int main(int argc, char** argv) {
   int qtArgc = static_cast<int>(qtArgv.size()) - 1;
   QApplication toolkit(qtArgc, qtArgv.data());
   QApplication::setQuitOnLastWindowClosed(false);  // the main window's close handler ends the loop
+  UseSharedIconStyle();  // dialogs opened and closed must not fill the pixmap cache
   LoadFormatSettings();
   FlushLostLineCountsByTimer();
 

@@ -5,13 +5,15 @@
 #include <QProxyStyle>
 #include <QStyleFactory>
 
+#include "toolkit/controls/SharedIcons.h"
+
 namespace {
 
 // The application's style, but for the password character.
 class TPasswordCharStyle : public QProxyStyle {
  public:
   explicit TPasswordCharStyle(char16_t character)
-      : QProxyStyle(QStyleFactory::create(QApplication::style()->name())), character_(character) {}
+      : QProxyStyle(QStyleFactory::create(ApplicationStyleName())), character_(character) {}
 
   int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                 QStyleHintReturn* returned) const override {
