@@ -1,10 +1,12 @@
 // Dialogs for JSON requests (see JsonDialogs.h).
 #include "app/JsonDialogs.h"
 
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "app/JsonDialogKinds.h"
 #include "app/JsonErrors.h"
@@ -18,13 +20,18 @@ using wire::TJsonValue;
 
 namespace {
 
-// Deletes the dialog once no event loop runs that started after `level`.
-void DeleteAtLoopLevel(QDialog* dialog, int level) {
-  if (QThread::currentThread()->loopLevel() <= level) {
+// Deletes the dialog once no event loop runs that started after `level`
+// and each of the warning boxes whose loops ran when it closed is gone: such
+// a box lives on its loop's stack and goes when that loop ends. The level
+// alone does not tell: a dialog opened while another dialog's warning ran
+// its loop may later run a warning's loop at that same level.
+void DeleteAtLoopLevel(QDialog* dialog, int level, std::vector<QPointer<QDialog>> boxes) {
+  std::erase_if(boxes, [](const QPointer<QDialog>& box) { return box.isNull(); });
+  if (QThread::currentThread()->loopLevel() <= level && boxes.empty()) {
     delete dialog;
     return;
   }
-  QTimer::singleShot(10, dialog, [dialog, level] { DeleteAtLoopLevel(dialog, level); });
+  QTimer::singleShot(10, dialog, [dialog, level, boxes = std::move(boxes)] { DeleteAtLoopLevel(dialog, level, boxes); });
 }
 
 // Gives the keyboard back once a dialog has gone: to the dialog on the
@@ -60,13 +67,16 @@ void TJsonDialogList::CloseAll() {
     // warnings (a file not found, a file to be replaced), the warning box on
     // that loop's stack: the box is closed, which ends its loop, and the
     // dialog is deleted once that loop is over.
+    std::vector<QPointer<QDialog>> boxes;
     for (QDialog* box : dialog->findChildren<QDialog*>()) {
-      if (box->isVisible()) box->reject();
+      if (!box->isVisible()) continue;
+      boxes.emplace_back(box);
+      box->reject();
     }
     const bool active = dialog->isActiveWindow();
     dialog->hide();
     QWidget* window = dialog->parentWidget();
-    DeleteAtLoopLevel(dialog, entry.LoopLevel);
+    DeleteAtLoopLevel(dialog, entry.LoopLevel, std::move(boxes));
     LogMsg("dialog " + std::to_string(entry.Number) + " closed unanswered");
     if (active) GiveBackFocus(window);
   }

@@ -307,6 +307,44 @@ TEST_F(JsonDialogsTest, ADialogClosedUnderItsOwnWarningGoesWhenTheWarningEnds) {
   EXPECT_TRUE(WaitUntil([&] { return guard.isNull(); }));
 }
 
+// A dialog opened while another dialog's warning runs its loop, closed later
+// under a warning of its own: its warning's loop is at the level the other's
+// was, and the dialog goes only once that loop is over too.
+TEST_F(JsonDialogsTest, ADialogOpenedUnderAnotherWarningAndClosedUnderItsOwnGoesWhenItsWarningEnds) {
+  const int a = OptedIn(), b = OptedIn();
+  ASSERT_EQ(Request(a, R"({"id":1,"op":"dialog","kind":"open"})"), Opened(1, 1));
+  auto* first = As<QFileDialog>(TheOpenDialog());
+  ASSERT_NE(first, nullptr);
+  first->selectFile("/no/such/file");
+  QPointer<QFileDialog> second;
+  QTimer::singleShot(0, [&] {
+    // The first dialog's warning is open: the other connection opens one.
+    EXPECT_EQ(Request(b, R"({"id":2,"op":"dialog","kind":"open"})"), Opened(2, 2));
+    for (QDialog* dialog : OpenDialogs()) {
+      if (dialog != first) second = qobject_cast<QFileDialog*>(dialog);
+    }
+    for (QMessageBox* box : first->findChildren<QMessageBox*>()) {
+      if (box->isVisible()) box->reject();
+    }
+  });
+  static_cast<QDialog*>(first)->accept();  // the first warning's loop
+  ASSERT_FALSE(second.isNull());
+  // Typed: selectFile leaves alone the name field that has the focus.
+  auto* name = second->findChild<QLineEdit*>("fileNameEdit");
+  ASSERT_NE(name, nullptr);
+  name->setText("/no/such/file");
+  bool warned = false;
+  QTimer::singleShot(0, [&] {
+    for (QMessageBox* box : second->findChildren<QMessageBox*>()) warned = warned || box->isVisible();
+    CloseClient(b);
+    EXPECT_TRUE(WaitUntil([&] { return log_.Raw().find("dialog 2 closed unanswered") != std::string::npos; }));
+    EXPECT_FALSE(second.isNull()) << "deleted under its own warning";
+  });
+  static_cast<QDialog*>(second.data())->accept();  // the second warning's loop, until the closing ends it
+  EXPECT_TRUE(warned);
+  EXPECT_TRUE(WaitUntil([&] { return second.isNull(); }));
+}
+
 TEST_F(JsonDialogsTest, TheWindowClosingClosesEveryDialogUnanswered) {
   const int a = OptedIn(), b = OptedIn();
   ASSERT_EQ(Request(a, R"({"id":1,"op":"dialog","kind":"color"})"), Opened(1, 1));
