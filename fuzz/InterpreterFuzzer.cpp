@@ -30,6 +30,7 @@
 #include <string_view>
 #include <vector>
 
+#include "FuzzApplication.h"
 #include "app/ClickNotification.h"
 #include "app/Interpreter.h"
 #include "app/SplitInstruction.h"
@@ -69,39 +70,8 @@ class RecordingEndpoint : public TEndpoint {
 };
 
 // The error box: counts what the event loop would have shown.
-class CountingPresenter : public TErrorPresenter {
- public:
-  void Show(const std::string&, const std::string&) override { ++shown; }
-  int shown = 0;
-};
 
-struct Globals {
-  Globals() {
-    // Qt keeps references to argc and argv for the life of the application.
-    static int argc = 1;
-    static char name[] = "fuzz_Interpreter";
-    static char* argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("LC_ALL", "C.UTF-8", 0);
-    qt = std::make_unique<QApplication>(argc, argv);
-    application = std::make_unique<TApplication>();
-    auto counting = std::make_unique<CountingPresenter>();
-    presenter = counting.get();
-    application->SetPresenter(std::move(counting));
-    RegisterWidgetClasses();
-
-    char pattern[] = "/tmp/tobrel-fuzz-XXXXXX";
-    if (!mkdtemp(pattern)) std::abort();
-    logPath = std::string(pattern) + "/fuzz_Interpreter.log";
-    F_DEBUG.AssignFile(logPath);
-  }
-  std::unique_ptr<QApplication> qt;
-  std::unique_ptr<TApplication> application;
-  CountingPresenter* presenter = nullptr;
-  std::string logPath;
-};
-
-Globals* globals = nullptr;
+FuzzApplication* globals = nullptr;
 
 // The main window as the program builds it, without the network: its
 // component "Server" takes part in the name checks of the window's components.
@@ -196,7 +166,7 @@ void Run(Session& s, std::string_view chunk, int& created) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  globals = new Globals();
+  globals = new FuzzApplication("fuzz_Interpreter");
   return 0;
 }
 

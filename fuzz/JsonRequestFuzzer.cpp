@@ -71,6 +71,7 @@
 #include <string_view>
 #include <vector>
 
+#include "FuzzApplication.h"
 #include "app/ClickNotification.h"
 #include "app/Interpreter.h"
 #include "app/JsonLines.h"
@@ -122,42 +123,14 @@ bool IsStandardLibraryText(const std::string& message) {
 }
 
 // The error box: counts what the event loop would have shown.
-class CountingPresenter : public TErrorPresenter {
- public:
-  void Show(const std::string&, const std::string&) override { ++shown; }
-  int shown = 0;
-};
-
 // Qt's warnings (the offscreen platform's, for each dialog) are no findings
 // and would bury the fuzzer's own output; critical and fatal messages stay.
 void QuietQtWarnings(QtMsgType type, const QMessageLogContext&, const QString& message) {
   if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
 }
 
-struct Globals {
-  Globals() {
-    qInstallMessageHandler(QuietQtWarnings);
-    static int argc = 1;
-    static char name[] = "fuzz_JsonRequest";
-    static char* argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("LC_ALL", "C.UTF-8", 0);
-    qt = std::make_unique<QApplication>(argc, argv);
-    application = std::make_unique<TApplication>();
-    auto counting = std::make_unique<CountingPresenter>();
-    presenter = counting.get();
-    application->SetPresenter(std::move(counting));
-    RegisterWidgetClasses();
-    char pattern[] = "/tmp/tobrel-fuzz-XXXXXX";
-    if (!mkdtemp(pattern)) std::abort();
-    F_DEBUG.AssignFile(std::string(pattern) + "/fuzz_JsonRequest.log");
-  }
-  std::unique_ptr<QApplication> qt;
-  std::unique_ptr<TApplication> application;
-  CountingPresenter* presenter = nullptr;
-};
 
-Globals* globals = nullptr;
+FuzzApplication* globals = nullptr;
 
 // One JSON connection as the fuzzer sees it: the server's side, the client's
 // descriptor, and what it watches according to the replies it got.
@@ -629,7 +602,8 @@ void Step(Session& s, std::string_view line) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  globals = new Globals();
+  qInstallMessageHandler(QuietQtWarnings);
+  globals = new FuzzApplication("fuzz_JsonRequest");
   return 0;
 }
 
