@@ -41,6 +41,19 @@ TJsonValue ReplyLine(TJsonValue id, const char* outcome, TJsonValue body) {
   return reply;
 }
 
+// Marks a request as running for as long as it lives, so that the events its
+// own changes raise are not sent, also when it fails.
+class TRunningRequest {
+ public:
+  explicit TRunningRequest(bool& running) : running_(running) { running_ = true; }
+  ~TRunningRequest() { running_ = false; }
+  TRunningRequest(const TRunningRequest&) = delete;
+  TRunningRequest& operator=(const TRunningRequest&) = delete;
+
+ private:
+  bool& running_;
+};
+
 void AppendLine(std::string& out, const TJsonValue& value) {
   wire::AppendJson(out, value);
   out += '\n';
@@ -148,20 +161,20 @@ bool TJsonLines::HandleLine(TSession& session, std::string_view line, std::strin
   try {
     if (!request.IsObject()) throw EJsonRequestError(json_code::kInvalidJson, "A request is a JSON object");
     const TJsonValue* op = request.Find("op");
-    const bool watch = op && op->IsString() && op->AsString() == "watch";
-    const bool unwatch = op && op->IsString() && op->AsString() == "unwatch";
-    const bool dialog = op && op->IsString() && op->AsString() == "dialog";
-    runningRequest_ = true;
+    const std::string_view opName = op && op->IsString() ? std::string_view(op->AsString()) : std::string_view();
     TJsonValue ok;
-    try {
-      ok = watch || unwatch ? Watch(session, request, watch) : dialog ? OpenDialog(session, request) : ops_.Run(request);
-    } catch (...) {
-      runningRequest_ = false;
-      throw;
+    {
+      const TRunningRequest running(runningRequest_);
+      if (opName == "watch" || opName == "unwatch") {
+        ok = Watch(session, request, opName == "watch");
+      } else if (opName == "dialog") {
+        ok = OpenDialog(session, request);
+      } else {
+        ok = ops_.Run(request);
+      }
     }
-    runningRequest_ = false;
     AppendLine(replies, ReplyLine(std::move(idValue), "ok", std::move(ok)));
-    if (op && op->IsString() && op->AsString() == "quit") {
+    if (opName == "quit") {
       quit = true;
       return false;
     }
